@@ -1,0 +1,76 @@
+// What the program-download page decides, apart from its window: loading the
+// ECU software file (Open File), the checks before a download (Start
+// Download), Cancel, the connection message's list lines, and the page's
+// start-up and clean-up. The page window forwards its buttons and the
+// connection message here and shows DownloadPageState.
+#pragma once
+
+#include "DownloadPageState.h"
+#include "PageHostTable.h"
+#include "PageLogic.h"
+
+#include <functional>
+#include <string>
+
+// The page's fixed texts (the page does not follow the language).
+extern const char* const kDownloadBusyOpenText;  // Open File while a download runs
+extern const char* const kNoFilesOpenedText;
+extern const char* const kNotH86Text;
+extern const char* const kCantOpenText;          // followed by the path
+extern const char* const kFileLoadedText;
+extern const char* const kNoH86FileText;         // Start Download without a file
+extern const char* const kDownloadBusyStartText; // Start Download while blocks are sent
+extern const char* const kDownloadAbortedText;   // Cancel
+extern const char* const kEcuDisconnectedText;
+extern const char* const kEcuConnectedText;
+extern const char* const kDownloadingText;
+
+enum class StartDownloadOutcome {
+    NotConnected, // the not-connected box was shown
+    NoFile,       // no file loaded: box
+    Running,      // blocks are being sent: list line
+    Ready,        // every check passed; the sequence runs from here
+};
+
+class DownloadPageLogic : public tarvel::PageLogic {
+public:
+    static constexpr int kTab = tarvel::TabProgramDownload;
+
+    // The page's start-up, while the view creates its pages: Cancel is
+    // disabled and the UDS link is reset (time-out, both sides, block length).
+    explicit DownloadPageLogic(const tarvel::PageContext& context);
+    // The page's clean-up: the stop flag is raised, a running download gets
+    // 20 ms to see it, then the UDS buffers are emptied.
+    ~DownloadPageLogic() override;
+
+    const DownloadPageState& State() const { return state_; }
+
+    // "Open File": chooses, checks, reads and publishes an ECU software file.
+    // A file that is refused, or a cancelled choice, leaves the previously
+    // loaded image, its versions and FileLoaded as they were.
+    void OnOpenFile();
+    // "Start Download": the checks before the sequence; the download sequence
+    // itself runs from SetDownloadSequence's callback once they pass.
+    StartDownloadOutcome OnStartDownload();
+    // "Cancel": stops a running download between two blocks.
+    void OnCancel();
+    // The connection message, sent by connect, disconnect and the navigation
+    // guards while a download runs: one list line.
+    void OnConnectionChanged();
+
+    // Where the download sequence plugs in: called by OnStartDownload once
+    // every check passed. Until one is set, Start Download stops after them.
+    void SetDownloadSequence(std::function<void(DownloadPageLogic&)> sequence) { sequence_ = std::move(sequence); }
+
+    // For the download sequence: the list, the progress display, Cancel.
+    void AppendMessage(const std::string& line);
+    void SetProgress(int position, int range, const std::string& percentText);
+    void ResetProgress();
+    void EnableCancel(bool enabled);
+
+private:
+    void Box(int textRow);
+
+    DownloadPageState state_;
+    std::function<void(DownloadPageLogic&)> sequence_;
+};
