@@ -1,0 +1,67 @@
+// The few file-system calls a save makes (create, write, cut back, flush,
+// close, rename, remove, look at a path), behind one interface. The program
+// uses the real file system; tests install one that runs out of room, is
+// refused permission or fails to close, to show what a save does then.
+//
+// Every call reports the system's error; nothing is thrown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace tarvel {
+
+// A file opened for writing by FileSystem::CreateNew.
+class WritableFile {
+public:
+    virtual ~WritableFile() = default; // closes a file still open, ignoring the result
+    // Writes all `size` bytes or fails; after a failure part of them may
+    // have been written.
+    virtual std::error_code Write(const void* data, size_t size) = 0;
+    // Cuts the file to `size` bytes.
+    virtual std::error_code Truncate(uint64_t size) = 0;
+    // Pushes what was written through to the disk.
+    virtual std::error_code Flush() = 0;
+    // Closes the file; a second call does nothing.
+    virtual std::error_code Close() = 0;
+};
+
+struct PathStatus {
+    bool exists = false;
+    bool folder = false;
+    bool writable = false; // an existing entry the program may change
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Creates a file that must not exist yet (UTF-8 path).
+    virtual std::unique_ptr<WritableFile> CreateNew(const std::string& path, std::error_code& error) = 0;
+    // Moves `from` to `to`, replacing a file at `to` in one step.
+    virtual std::error_code Rename(const std::string& from, const std::string& to) = 0;
+    virtual std::error_code Remove(const std::string& path) = 0;
+    virtual PathStatus Status(const std::string& path) = 0;
+};
+
+// The file system in use: the real one unless a test installed another.
+FileSystem& GetFileSystem();
+// Not owned; nullptr goes back to the real one.
+void SetFileSystem(FileSystem* fileSystem);
+FileSystem& RealFileSystem();
+
+// Installs a file system for the lifetime of the guard (tests).
+class ScopedFileSystem {
+public:
+    explicit ScopedFileSystem(FileSystem& fileSystem);
+    ~ScopedFileSystem();
+    ScopedFileSystem(const ScopedFileSystem&) = delete;
+    ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+private:
+    FileSystem* previous_;
+};
+
+} // namespace tarvel
