@@ -7,6 +7,9 @@
 
 #include "ColumnFit.h"
 
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
 #include <vector>
 
 class wxGrid;
@@ -29,6 +32,17 @@ void KeepColumnsFitted(wxListCtrl* list, std::vector<ColumnFitting> columns);
 // Fits the columns of a control set up by KeepColumnsFitted again (after its
 // texts changed); nothing for any other window.
 void RefitColumns(wxWindow* control);
+
+// A list of one-line texts: a report list of one column without a heading,
+// the column always as wide as the list, so that the list never scrolls
+// sideways; a line too long for it ends in an ellipsis and shows whole as
+// the mouse's tool tip. One row can be selected.
+wxListCtrl* CreateLineList(wxWindow* parent, int id, const wxSize& size = wxDefaultSize, long border = 0);
+// Shows `lines` in a list made by CreateLineList, one a row (the list is
+// refilled only when they differ from what it shows).
+void ShowLines(wxListCtrl* list, const std::vector<wxString>& lines);
+// The lines such a list shows, each whole.
+std::vector<wxString> LinesOf(const wxListCtrl* list);
 
 // Where a report list draws its rows: the list itself where it is the
 // platform's own; the generic list draws them in a child below its header.
