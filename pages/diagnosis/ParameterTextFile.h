@@ -46,8 +46,9 @@ constexpr size_t kLongestParameterFileLine = 4096;
 uint64_t LargestParameterFile(size_t basicCount, size_t liftingAxleCount);
 
 // A value as its line holds it, and back (see above). Unescaping takes every
-// \xHH (either case) as the byte; any other backslash stays as it is, so a
-// file written by hand or by an older version reads as it stands.
+// \xHH (a lower-case x, hex digits of either case) as the byte; any other
+// backslash stays as it is, so a file written by hand or by an older version
+// reads as it stands.
 std::string EscapeParameterValue(const std::string& value);
 std::string UnescapeParameterValue(const std::string& line);
 
