@@ -84,8 +84,52 @@ private:
     int fd_;
 };
 
+class DescriptorReader : public ReadableFile {
+public:
+    explicit DescriptorReader(int fd) : fd_(fd) {}
+    ~DescriptorReader() override { _close(fd_); }
+
+    std::error_code Size(uint64_t& size) override
+    {
+        struct _stat64 info;
+        if (_fstat64(fd_, &info) != 0) return Errno(errno);
+        size = static_cast<uint64_t>(info.st_size);
+        return {};
+    }
+    std::error_code Read(void* data, size_t size, size_t& got) override
+    {
+        const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
+        const int n = _read(fd_, data, chunk);
+        if (n < 0) {
+            got = 0;
+            return Errno(errno);
+        }
+        got = static_cast<size_t>(n);
+        return {};
+    }
+
+private:
+    int fd_;
+};
+
 class SystemFileSystem : public FileSystem {
 public:
+    std::unique_ptr<ReadableFile> OpenForReading(const std::string& path, std::error_code& error) override
+    {
+        const int fd = _wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+        if (fd < 0) {
+            error = Errno(errno);
+            return nullptr;
+        }
+        struct _stat64 info;
+        if (_fstat64(fd, &info) == 0 && (info.st_mode & _S_IFDIR) != 0) {
+            _close(fd);
+            error = Errno(EISDIR);
+            return nullptr;
+        }
+        error.clear();
+        return std::make_unique<DescriptorReader>(fd);
+    }
     std::unique_ptr<WritableFile> CreateNew(const std::string& path, std::error_code& error) override
     {
         const int fd = _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
@@ -211,8 +255,57 @@ private:
     int fd_;
 };
 
+class DescriptorReader : public ReadableFile {
+public:
+    explicit DescriptorReader(int fd) : fd_(fd) {}
+    ~DescriptorReader() override { ::close(fd_); }
+
+    std::error_code Size(uint64_t& size) override
+    {
+        struct stat info;
+        if (::fstat(fd_, &info) != 0) return Errno(errno);
+        size = static_cast<uint64_t>(info.st_size);
+        return {};
+    }
+    std::error_code Read(void* data, size_t size, size_t& got) override
+    {
+        ssize_t n;
+        do {
+            n = ::read(fd_, data, size);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            got = 0;
+            return Errno(errno);
+        }
+        got = static_cast<size_t>(n);
+        return {};
+    }
+
+private:
+    int fd_;
+};
+
 class SystemFileSystem : public FileSystem {
 public:
+    std::unique_ptr<ReadableFile> OpenForReading(const std::string& path, std::error_code& error) override
+    {
+        int fd;
+        do {
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            error = Errno(errno);
+            return nullptr;
+        }
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+            ::close(fd);
+            error = Errno(EISDIR);
+            return nullptr;
+        }
+        error.clear();
+        return std::make_unique<DescriptorReader>(fd);
+    }
     std::unique_ptr<WritableFile> CreateNew(const std::string& path, std::error_code& error) override
     {
         int fd;

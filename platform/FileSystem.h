@@ -1,7 +1,9 @@
 // The few file-system calls a save makes (create, write, cut back, flush,
-// close, rename, remove, look at a path, follow a link), behind one interface. The program
-// uses the real file system; tests install one that runs out of room, is
-// refused permission or fails to close, to show what a save does then.
+// close, rename, remove, look at a path, follow a link), and the reading of a
+// file a piece at a time, behind one interface. The program uses the real
+// file system; tests install one that runs out of room, is refused permission
+// or fails to close, to show what a save does then, or one that counts what
+// a load reads.
 //
 // Every call reports the system's error; nothing is thrown.
 #pragma once
@@ -38,6 +40,18 @@ public:
     virtual std::error_code CopyAccessFrom(const std::string& path) = 0;
 };
 
+// A file opened for reading by FileSystem::OpenForReading; closed when
+// destroyed.
+class ReadableFile {
+public:
+    virtual ~ReadableFile() = default;
+    // The file's size in bytes, as it is when asked.
+    virtual std::error_code Size(uint64_t& size) = 0;
+    // Reads at most `size` bytes into `data`; `got` is how many were read,
+    // 0 only at the end of the file.
+    virtual std::error_code Read(void* data, size_t size, size_t& got) = 0;
+};
+
 struct PathStatus {
     bool exists = false;
     bool folder = false;
@@ -60,6 +74,9 @@ public:
     virtual ~FileSystem() = default;
     // Creates a file that must not exist yet (UTF-8 path).
     virtual std::unique_ptr<WritableFile> CreateNew(const std::string& path, std::error_code& error) = 0;
+    // Opens an existing file for reading (UTF-8 path); a folder is refused
+    // (EISDIR).
+    virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& path, std::error_code& error) = 0;
     // Moves `from` to `to`, replacing a file at `to` in one step. A failure
     // in KeptSourceCategory leaves `from` holding what was to be at `to`.
     virtual std::error_code Rename(const std::string& from, const std::string& to) = 0;

@@ -650,12 +650,18 @@ int EolReportPdfWriter::operator()(int brandMode)
     EOLReportsFilePath = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 
     const tarvel::SaveResult saved = canvas->SaveToFile(path);
-    if (saved)
-        context_.prompter.Show(context_.texts.Text(kSavedTextRow), context_.texts.Text(kTipsCaptionRow),
-                               tarvel::MsgIcon::None, tarvel::MsgButtons::Ok);
-    else
+    if (saved) {
+        // Saved; what could not be printed is named.
+        const std::vector<std::string> notDrawn = canvas->CharactersNotDrawn();
+        context_.prompter.Show(SavedReportText(context_.texts.Text(kSavedTextRow),
+                                               context_.texts.Text(kNotPrintedCharactersRow), notDrawn),
+                               context_.texts.Text(kTipsCaptionRow),
+                               notDrawn.empty() ? tarvel::MsgIcon::None : tarvel::MsgIcon::Exclamation,
+                               tarvel::MsgButtons::Ok);
+    } else {
         context_.prompter.Show(tarvel::NotSavedText(context_.texts.Text(kNotSavedTextRow), path, saved),
                                context_.texts.Text(kErrorCaptionRow), tarvel::MsgIcon::Exclamation,
                                tarvel::MsgButtons::Ok);
+    }
     return 1;
 }

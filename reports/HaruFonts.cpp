@@ -2,6 +2,9 @@
 
 #include "Log.h"
 
+#include <hpdf_font.h>
+#include <hpdf_fontdef.h>
+
 namespace tarvel::report {
 
 HPDF_Font HaruFonts::Get(ReportFont& spec)
@@ -33,6 +36,17 @@ HPDF_Font HaruFonts::Get(ReportFont& spec)
         f = HPDF_GetFont(doc_, spec.name.c_str(), spec.encoding.c_str());
     }
     return f;
+}
+
+bool HaruFonts::HasGlyph(HPDF_Font font, uint32_t cp)
+{
+    if (!font || !font->attr)
+        return true;
+    const HPDF_FontAttr attr = static_cast<HPDF_FontAttr>(font->attr);
+    if (!attr->fontdef || attr->fontdef->type != HPDF_FONTDEF_TYPE_TRUETYPE)
+        return true;
+    // Glyph 0 is the file's "missing character" box.
+    return cp <= 0xFFFF && HPDF_TTFontDef_GetGlyphid(attr->fontdef, static_cast<HPDF_UINT16>(cp)) != 0;
 }
 
 } // namespace tarvel::report

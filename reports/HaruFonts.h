@@ -5,6 +5,7 @@
 
 #include <hpdf.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -20,6 +21,10 @@ public:
     // (Helvetica when the one asked for is not available). Null only when
     // the document has failed.
     HPDF_Font Get(ReportFont& spec);
+
+    // Whether `font`, a TrueType file's font, has a glyph for the character
+    // `cp`; true for every other font (its code page decides, ReportFonts).
+    static bool HasGlyph(HPDF_Font font, uint32_t cp);
 
 private:
     HPDF_Doc doc_;

@@ -11,6 +11,7 @@
 
 #include "HaruFonts.h"
 #include "Log.h"
+#include "TextCodec.h"
 
 namespace tarvel::report {
 
@@ -68,6 +69,7 @@ struct HaruPdfCanvas::Impl {
     ReportFont fontSpec;
     float fontSize = 0;
     std::vector<HPDF_Image> images; // id N is images[N - 1]
+    std::vector<std::string> notDrawn; // characters no font could draw
     unsigned long lastError = 0;
     HaruFonts fonts{nullptr};
 
@@ -111,6 +113,25 @@ struct HaruPdfCanvas::Impl {
                 static_cast<int>(HPDF_Image_GetHeight(image))};
     }
 
+    // Notes the characters of `text` that `f` (as `spec`) cannot draw: those
+    // its code page lacks, and those its TrueType file has no glyph for.
+    void NoteNotDrawn(HPDF_Font f, const ReportFont& spec, const std::string& text)
+    {
+        for (const std::string& character : CharactersNotHeld(spec, text))
+            AddCharacterOnce(notDrawn, character);
+        if (spec.source != FontSource::TrueType)
+            return;
+        tarvel::ScanUtf8(text, [&](char32_t cp, bool valid, size_t at) {
+            if (valid && !HaruFonts::HasGlyph(f, cp)) {
+                size_t next = at + 1;
+                while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+                    ++next;
+                AddCharacterOnce(notDrawn, text.substr(at, next - at));
+            }
+            return true;
+        });
+    }
+
     // Draws `utf8` in the current font at (x, y), or, without a position,
     // where the last text ended. Runs in another font (the Latin runs of
     // Chinese text) switch the font for their part and back afterwards.
@@ -118,6 +139,7 @@ struct HaruPdfCanvas::Impl {
     {
         const std::vector<FontRun> runs = FontRuns(fontSpec, utf8);
         if (runs.empty() || (runs.size() == 1 && runs[0].font == fontSpec)) {
+            NoteNotDrawn(font, fontSpec, utf8);
             const std::string bytes = EncodeForFont(utf8, fontSpec);
             if (x)
                 HPDF_Page_TextOut(page, *x, *y, bytes.c_str());
@@ -132,6 +154,7 @@ struct HaruPdfCanvas::Impl {
             if (!f)
                 continue;
             HPDF_Page_SetFontAndSize(page, f, fontSize);
+            NoteNotDrawn(f, spec, run.text);
             const std::string bytes = EncodeForFont(run.text, spec);
             if (first && x)
                 HPDF_Page_TextOut(page, *x, *y, bytes.c_str());
@@ -210,6 +233,8 @@ void HaruPdfCanvas::ShowText(const std::string& utf8)
     if (!impl_->page || !impl_->font) return;
     impl_->Show(nullptr, nullptr, utf8);
 }
+
+std::vector<std::string> HaruPdfCanvas::CharactersNotDrawn() const { return impl_->notDrawn; }
 
 PdfImage HaruPdfCanvas::LoadPngFile(const std::string& path)
 {

@@ -32,6 +32,7 @@ public:
     void TextOut(float x, float y, const std::string& utf8) override;
     void MoveTextPos(float dx, float dy) override;
     void ShowText(const std::string& utf8) override;
+    std::vector<std::string> CharactersNotDrawn() const override;
     PdfImage LoadPngFile(const std::string& path) override;
     PdfImage LoadJpegFile(const std::string& path) override;
     PdfImage LoadJpegMemory(const unsigned char* data, size_t size) override;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "FileSave.h"
 #include "ReportFonts.h"
@@ -55,6 +56,11 @@ public:
     // (from the origin at the start of a text block), then shows text there.
     virtual void MoveTextPos(float dx, float dy) = 0;
     virtual void ShowText(const std::string& utf8) = 0;
+    // The characters of the texts drawn so far that no font of the report
+    // could draw: those that came out as '?' (CharactersNoFontHolds; with the
+    // font actually used) and those the TrueType file has no glyph for. Each
+    // as it stands in the text, once, in the order met.
+    virtual std::vector<std::string> CharactersNotDrawn() const = 0;
 
     // Pictures. A failed load gives PdfImage{} and leaves the document valid.
     // `path` is a UTF-8 file name.

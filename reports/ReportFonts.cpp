@@ -1,5 +1,6 @@
 #include "ReportFonts.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -184,6 +185,34 @@ std::vector<FontRun> FontRuns(const ReportFont& font, std::string_view utf8)
         i = next;
     }
     return runs;
+}
+
+std::vector<std::string> CharactersNotHeld(const ReportFont& font, std::string_view utf8)
+{
+    std::vector<std::string> missing;
+    for (size_t i = 0; i < utf8.size();) {
+        size_t next = i;
+        const uint32_t cp = CharacterAt(utf8, i, next);
+        if (!FontHolds(font, cp))
+            AddCharacterOnce(missing, std::string(utf8.substr(i, next - i)));
+        i = next;
+    }
+    return missing;
+}
+
+std::vector<std::string> CharactersNoFontHolds(const ReportFont& font, std::string_view utf8)
+{
+    std::vector<std::string> missing;
+    for (const FontRun& run : FontRuns(font, utf8))
+        for (const std::string& character : CharactersNotHeld(run.font, run.text))
+            AddCharacterOnce(missing, character);
+    return missing;
+}
+
+void AddCharacterOnce(std::vector<std::string>& list, const std::string& character)
+{
+    if (std::find(list.begin(), list.end(), character) == list.end())
+        list.push_back(character);
 }
 
 std::string CyrillicFontFile()

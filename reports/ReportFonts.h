@@ -93,6 +93,20 @@ struct FontRun {
 // make one run. An empty text gives no run.
 std::vector<FontRun> FontRuns(const ReportFont& font, std::string_view utf8);
 
+// The characters of `utf8` that `font` cannot hold (drawn with it, each
+// becomes '?'), each as it stands in the text (a byte that is not UTF-8 on its
+// own), in the order met, each once.
+std::vector<std::string> CharactersNotHeld(const ReportFont& font, std::string_view utf8);
+
+// The characters of `utf8` that no report font holds when it is drawn with
+// `font`: those of its runs (FontRuns) that the run's font cannot hold. A
+// canvas that draws TrueType text also finds characters the file has no
+// glyph for (see PdfCanvas::CharactersNotDrawn).
+std::vector<std::string> CharactersNoFontHolds(const ReportFont& font, std::string_view utf8);
+
+// Adds `character` to `list` unless it is there already.
+void AddCharacterOnce(std::vector<std::string>& list, const std::string& character);
+
 // The Cyrillic TrueType file: $TARVEL_CYRILLIC_FONT when it names a file, else
 // fonts/DejaVuSans.ttf beside the program, else DejaVu Sans where Debian's
 // fonts-dejavu-core puts it, else (Windows) Arial. Empty when none exists.

@@ -1,5 +1,6 @@
 #include "ReportTextAids.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -43,4 +44,37 @@ void SplitTextAtMiddleSpace(std::string text, std::string& first, std::string& s
     }
     first.clear();
     second = std::move(text);
+}
+
+std::string SavedReportText(const std::string& saved, const std::string& notPrinted,
+                            const std::vector<std::string>& characters)
+{
+    constexpr size_t kNamedAtMost = 16;
+    if (characters.empty()) return saved;
+    std::string text = saved + "\n\n" + notPrinted + "\n";
+    for (size_t k = 0; k < characters.size(); ++k) {
+        if (k == kNamedAtMost) {
+            text += ", \xE2\x80\xA6"; // …
+            break;
+        }
+        if (k > 0) text += ", ";
+        const std::string& character = characters[k];
+        char code[16];
+        bool valid = false;
+        char32_t cp = 0;
+        tarvel::ScanUtf8(character, [&](char32_t c, bool ok, size_t) {
+            cp = c;
+            valid = ok;
+            return false; // the first character is the one
+        });
+        if (valid && !character.empty()) {
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+            text += character + " " + code;
+        } else {
+            std::snprintf(code, sizeof code, "0x%02X",
+                          character.empty() ? 0u : static_cast<unsigned>(static_cast<unsigned char>(character[0])));
+            text += code;
+        }
+    }
+    return text;
 }

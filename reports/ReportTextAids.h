@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A newly allocated, zero-terminated UTF-8 copy of the zero-terminated UTF-16
 // `text`, with one more zero byte after the terminator (an empty text gives
@@ -16,3 +17,15 @@ char* Utf16ToUtf8Alloc(const char16_t* text);
 // belongs to neither line. Without such a blank `first` is empty and `second`
 // is the whole text.
 void SplitTextAtMiddleSpace(std::string text, std::string& first, std::string& second);
+
+// Row of the UI language table that says which characters a saved report
+// could not print.
+constexpr int kNotPrintedCharactersRow = 687;
+
+// The box text after a report was saved: `saved` alone when every character
+// was printed; otherwise, after a blank line, `notPrinted` and the characters
+// (as PdfCanvas::CharactersNotDrawn gives them), each with its code point
+// ("😀 U+1F600"; a byte that is not UTF-8 as "0xFF"), separated by commas, at
+// most 16 of them and then "…".
+std::string SavedReportText(const std::string& saved, const std::string& notPrinted,
+                            const std::vector<std::string>& characters);

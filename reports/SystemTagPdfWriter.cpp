@@ -2,6 +2,7 @@
 
 #include "HaruPdfCanvas.h"
 #include "ReportGlobals.h"
+#include "ReportTextAids.h"
 #include "ReportTextTable.h"
 #include "SystemTagPlate.h"
 
@@ -79,7 +80,12 @@ int SystemTagPdfWriter(int brandIndex, const tarvel::PageContext& context, PdfCa
     PrintSystemFilePath = FolderOfPath(path);
     const tarvel::SaveResult saved = canvas.SaveToFile(path);
     if (saved) {
-        context.prompter.Show(texts.Text(kSystemTagSavedRow, "File saved successfully"),
+        // Saved; what could not be printed is named.
+        context.prompter.Show(SavedReportText(texts.Text(kSystemTagSavedRow, "File saved successfully"),
+                                              texts.Text(kNotPrintedCharactersRow,
+                                                         "These characters could not be printed: no font of the "
+                                                         "report holds them."),
+                                              canvas.CharactersNotDrawn()),
                               texts.Text(kSystemTagTipsCaptionRow, "Tips"), tarvel::MsgIcon::Exclamation,
                               tarvel::MsgButtons::Ok);
     } else {

@@ -668,6 +668,22 @@ void ABSRWDIDLogic::OnParametersLoaded()
     gridRecord_ = record.name;
 }
 
+tarvel::ParameterFileGrids ABSRWDIDLogic::FileGrids(const Record& record) const
+{
+    tarvel::ParameterFileGrids grids;
+    for (const auto& sub : record.did.SubFields)
+        grids.basicNames.push_back(sub.SubDataName);
+    for (const auto& row : state_.rows)
+        grids.basicValues.push_back(row.Value);
+    if (!LiftingAxleDidTable.empty())
+        for (const auto& sub : LiftingAxleDidTable.front().SubFields)
+            grids.liftingAxleNames.push_back(sub.SubDataName);
+    grids.liftingAxleCount = grids.liftingAxleNames.size();
+    for (const auto& row : LiftingAxleGrid)
+        grids.liftingAxleValues.push_back(row.Value);
+    return grids;
+}
+
 void ABSRWDIDLogic::SaveParameterFile()
 {
     if (state_.busy)
@@ -675,15 +691,7 @@ void ABSRWDIDLogic::SaveParameterFile()
     const std::optional<Record> record = SelectedRecord();
     if (!record)
         return;
-    tarvel::ParameterFileGrids grids;
-    for (const auto& sub : record->did.SubFields)
-        grids.basicNames.push_back(sub.SubDataName);
-    for (const auto& row : state_.rows)
-        grids.basicValues.push_back(row.Value);
-    grids.liftingAxleCount = LiftingAxleDidTable.empty() ? 0 : LiftingAxleDidTable.front().SubFields.size();
-    for (const auto& row : LiftingAxleGrid)
-        grids.liftingAxleValues.push_back(row.Value);
-    tarvel::SaveParameterFile(grids);
+    tarvel::SaveParameterFile(FileGrids(*record));
 }
 
 void ABSRWDIDLogic::LoadParameterFile()
@@ -693,14 +701,7 @@ void ABSRWDIDLogic::LoadParameterFile()
     const std::optional<Record> record = SelectedRecord();
     if (!record)
         return;
-    tarvel::ParameterFileGrids grids;
-    for (const auto& sub : record->did.SubFields)
-        grids.basicNames.push_back(sub.SubDataName);
-    for (const auto& row : state_.rows)
-        grids.basicValues.push_back(row.Value);
-    grids.liftingAxleCount = LiftingAxleDidTable.empty() ? 0 : LiftingAxleDidTable.front().SubFields.size();
-    for (const auto& row : LiftingAxleGrid)
-        grids.liftingAxleValues.push_back(row.Value);
+    tarvel::ParameterFileGrids grids = FileGrids(*record);
     // The grids and the tabs show the loaded values before the "loaded" box.
     tarvel::LoadParameterFile(grids, [this](const tarvel::ParameterFileGrids& loaded) {
         for (size_t k = 0; k < state_.rows.size() && k < loaded.basicValues.size(); ++k)

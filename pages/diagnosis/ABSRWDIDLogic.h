@@ -8,6 +8,7 @@
 #include "ABSRWDIDState.h"
 #include "DidDefinitions.h"
 #include "PageLogic.h"
+#include "ParameterTextFile.h"
 #include "ValueCodec.h"
 #include "WriteBlock.h"
 
@@ -74,6 +75,9 @@ private:
     // The last record whose name is `text`, with its position in the table.
     std::optional<Record> FindRecord(const std::string& text) const;
     std::optional<Record> SelectedRecord() const;
+    // What the parameter text file is made of: the record's rows and the
+    // lifting-axle grid.
+    tarvel::ParameterFileGrids FileGrids(const Record& record) const;
     void ShowBox(int textRow, int captionRow, bool exclamation = false) const;
     void SetUpColumns(const std::string& recordName);
     bool ReadRecord(const Record& record);

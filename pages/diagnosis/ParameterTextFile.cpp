@@ -4,16 +4,17 @@
 #include "EquipmentFlags.h"
 #include "FileChooser.h"
 #include "FileSave.h"
+#include "FileSystem.h"
 #include "LanguageTable.h"
 #include "Prompter.h"
 #include "SettingsFiles.h"
 #include "TextCodec.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <string_view>
 
 namespace tarvel {
 
@@ -33,6 +34,15 @@ constexpr int kRowNotAParameterFile = 677;
 constexpr int kRowControlCharacterAt = 678;
 constexpr int kRowNotUtf8At = 679;
 constexpr int kRowNewContentKept = 681;
+constexpr int kRowNoValues = 683;
+constexpr int kRowFileTooLarge = 684;
+constexpr int kRowLineTooLong = 685;
+constexpr int kRowValueTooLong = 686;
+
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+// How much of a file is read at a time.
+constexpr size_t kReadPiece = 16 * 1024;
+const char kHexDigits[] = "0123456789ABCDEF";
 
 const char* const kSaveFileName = "test.ini";
 const char* const kSaveExtension = "ini";
@@ -51,44 +61,222 @@ void NotSavedBox(const std::string& path, const SaveResult& result)
                        LanguageText(kRowErrorCaption), MsgIcon::None, MsgButtons::Ok);
 }
 
-void AppendLine(std::string& out, const std::string& value)
+void AppendLine(std::string& out, const std::string& line)
 {
-    for (char c : value) out.push_back(c == '\r' || c == '\n' ? ' ' : c);
+    out += line;
     out += "\r\n";
 }
 
 void AppendValues(std::string& out, const std::vector<std::string>& values, size_t count)
 {
     static const std::string empty;
-    for (size_t i = 0; i < count; ++i) AppendLine(out, i < values.size() ? values[i] : empty);
+    for (size_t i = 0; i < count; ++i) AppendLine(out, EscapeParameterValue(i < values.size() ? values[i] : empty));
 }
 
-// Puts `line` into cell `row` when the grid has that row.
+// Puts `line` (unescaped) into cell `row` when the grid has that row.
 size_t Put(std::vector<std::string>& values, size_t count, size_t row, const std::string& line)
 {
     if (row >= count || row >= values.size()) return 0;
-    values[row] = line;
+    values[row] = UnescapeParameterValue(line);
     return 1;
 }
 
-std::filesystem::path FsPath(const std::string& utf8)
+int HexValue(char c)
 {
-    return std::filesystem::u8path(utf8);
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path)
+// Whether `text` holds an escape "\xHH" at `at`.
+bool EscapeAt(std::string_view text, size_t at)
 {
-    if (path.empty()) return std::nullopt;
-    std::error_code ec;
-    if (std::filesystem::is_directory(FsPath(path), ec)) return std::nullopt;
-    std::ifstream in(FsPath(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
+    return at + 4 <= text.size() && text[at] == '\\' && text[at + 1] == 'x' &&
+           HexValue(text[at + 2]) >= 0 && HexValue(text[at + 3]) >= 0;
 }
+
+// A control character but tab, line feed and carriage return, DEL, or a C1
+// control: no text.
+bool IsControl(char32_t cp)
+{
+    return (cp < 0x20 && cp != '\t' && cp != '\r' && cp != '\n') || (cp >= 0x7F && cp <= 0x9F);
+}
+
+// The first byte of `line` (which starts at `start` in the file) that makes
+// it no text; None when there is none. `ownFile`: only a NUL counts.
+ParameterFileTextCheck CheckLine(std::string_view line, uint64_t start, bool ownFile)
+{
+    ParameterFileTextCheck check;
+    if (ownFile) {
+        const size_t nul = line.find('\0');
+        if (nul != std::string_view::npos) check = {NotTextReason::ControlCharacter, start + nul};
+        return check;
+    }
+    tarvel::ScanUtf8(line, [&](char32_t cp, bool valid, size_t at) {
+        if (valid && !IsControl(cp))
+            return true;
+        check = {valid ? NotTextReason::ControlCharacter : NotTextReason::NotUtf8, start + at};
+        return false;
+    });
+    return check;
+}
+
+bool IsOwnHeader(const std::string& line) { return line == kBasicParametersHeader; }
+
+// The lines of a file, one at a time, read a piece at a time: never more of
+// the file than the lines asked for and the rest of the piece that holds
+// their end.
+class LineReader {
+public:
+    enum class Got { Line, End, TooLong, Error };
+
+    explicit LineReader(ReadableFile& file) : file_(file), piece_(kReadPiece) {}
+
+    // The next line without its LF and one CR before it, and where it starts
+    // in the file; the byte-order mark before the first is skipped. A line
+    // is given up on as soon as it is longer than a parameter file's line.
+    Got Next(std::string& line, uint64_t& start)
+    {
+        line.clear();
+        start = offset_ + static_cast<uint64_t>(at_);
+        bool any = false;
+        for (;;) {
+            if (at_ == size_ && !Fill()) {
+                if (error_) return Got::Error;
+                return any ? Ended(line) : Got::End; // a last line without LF
+            }
+            if (first_) {
+                first_ = false;
+                if (!SkipByteOrderMark()) return Got::Error;
+                start = offset_ + static_cast<uint64_t>(at_);
+                continue;
+            }
+            any = true;
+            const char* from = piece_.data() + at_;
+            const char* lf = static_cast<const char*>(std::memchr(from, '\n', size_ - at_));
+            const size_t take = lf ? static_cast<size_t>(lf - from) : size_ - at_;
+            // One CR before the LF does not count towards the length.
+            if (line.size() + take > kLongestParameterFileLine + 1) return Got::TooLong;
+            line.append(from, take);
+            at_ += take;
+            if (lf) {
+                ++at_;
+                return Ended(line);
+            }
+        }
+    }
+
+    // What went wrong when Next gave Error.
+    std::error_code Error() const { return error_; }
+
+private:
+    static Got Ended(std::string& line)
+    {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line.size() > kLongestParameterFileLine ? Got::TooLong : Got::Line;
+    }
+
+    bool Fill()
+    {
+        offset_ += static_cast<uint64_t>(size_);
+        at_ = size_ = 0;
+        size_t got = 0;
+        error_ = file_.Read(piece_.data(), piece_.size(), got);
+        size_ = error_ ? 0 : got;
+        return size_ > 0;
+    }
+
+    // The first bytes are a byte-order mark: skip it, reading on when the
+    // first piece was shorter than the mark.
+    bool SkipByteOrderMark()
+    {
+        while (size_ - at_ < 3) {
+            // Keep what there is at the front and read after it.
+            std::vector<char> kept(piece_.begin() + static_cast<long>(at_), piece_.begin() + static_cast<long>(size_));
+            const uint64_t keptFrom = offset_ + static_cast<uint64_t>(at_);
+            size_t got = 0;
+            std::copy(kept.begin(), kept.end(), piece_.begin());
+            error_ = file_.Read(piece_.data() + kept.size(), piece_.size() - kept.size(), got);
+            if (error_) return false;
+            offset_ = keptFrom;
+            at_ = 0;
+            size_ = kept.size() + got;
+            if (got == 0) break;
+        }
+        if (size_ - at_ >= 3 && std::memcmp(piece_.data() + at_, kByteOrderMark, 3) == 0) at_ += 3;
+        return true;
+    }
+
+    ReadableFile& file_;
+    std::vector<char> piece_;
+    size_t at_ = 0;       // next byte of the piece
+    size_t size_ = 0;     // bytes in the piece
+    uint64_t offset_ = 0; // of the piece's first byte in the file
+    bool first_ = true;
+    std::error_code error_;
+};
 
 } // namespace
+
+uint64_t LargestParameterFile(size_t basicCount, size_t liftingAxleCount)
+{
+    constexpr uint64_t kAtLeast = 1024 * 1024;
+    const uint64_t lines = static_cast<uint64_t>(basicCount) + static_cast<uint64_t>(liftingAxleCount) + 2;
+    return std::max(kAtLeast, lines * (kLongestParameterFileLine + 2) + 3);
+}
+
+std::string EscapeParameterValue(const std::string& value)
+{
+    std::string out;
+    out.reserve(value.size());
+    auto escape = [&out](unsigned char byte) {
+        out += "\\x";
+        out.push_back(kHexDigits[byte >> 4]);
+        out.push_back(kHexDigits[byte & 0x0F]);
+    };
+    // The characters with where they start; a sequence that is not UTF-8
+    // ends where the next character starts.
+    struct Piece {
+        char32_t cp;
+        bool valid;
+        size_t at;
+    };
+    std::vector<Piece> pieces;
+    tarvel::ScanUtf8(value, [&](char32_t cp, bool valid, size_t at) {
+        pieces.push_back({cp, valid, at});
+        return true;
+    });
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const size_t at = pieces[k].at;
+        const size_t end = k + 1 < pieces.size() ? pieces[k + 1].at : value.size();
+        const char32_t cp = pieces[k].cp;
+        if (!pieces[k].valid || IsControl(cp) || cp == '\r' || cp == '\n') {
+            for (size_t i = at; i < end; ++i) escape(static_cast<unsigned char>(value[i]));
+        } else if (EscapeAt(value, at)) {
+            escape('\\'); // the value's own "\xHH" reads back as it stands
+        } else {
+            out.append(value, at, end - at);
+        }
+    }
+    return out;
+}
+
+std::string UnescapeParameterValue(const std::string& line)
+{
+    if (line.find('\\') == std::string::npos) return line;
+    std::string out;
+    out.reserve(line.size());
+    for (size_t i = 0; i < line.size();) {
+        if (EscapeAt(line, i)) {
+            out.push_back(static_cast<char>(HexValue(line[i + 2]) * 16 + HexValue(line[i + 3])));
+            i += 4;
+        } else {
+            out.push_back(line[i++]);
+        }
+    }
+    return out;
+}
 
 std::string FormatParameterFile(const std::vector<std::string>& basicValues, size_t basicCount,
                                 bool withLiftingAxleBlock, const std::vector<std::string>& liftingAxleValues,
@@ -108,7 +296,7 @@ std::vector<std::string> SplitParameterFileLines(const std::string& text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+    if (text.compare(0, 3, kByteOrderMark) == 0) start = 3;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         size_t next = end == std::string::npos ? text.size() : end + 1;
@@ -125,9 +313,16 @@ ParameterFileReadResult ReadParameterFileText(const std::string& text, size_t ba
                                               std::vector<std::string>& basicValues, size_t liftingAxleCount,
                                               std::vector<std::string>& liftingAxleValues)
 {
+    return TakeParameterFileLines(SplitParameterFileLines(text), basicCount, basicValues, liftingAxleCount,
+                                  liftingAxleValues);
+}
+
+ParameterFileReadResult TakeParameterFileLines(const std::vector<std::string>& lines, size_t basicCount,
+                                               std::vector<std::string>& basicValues, size_t liftingAxleCount,
+                                               std::vector<std::string>& liftingAxleValues)
+{
     ParameterFileReadResult result;
     result.rows = std::min(basicCount, basicValues.size());
-    const std::vector<std::string> lines = SplitParameterFileLines(text);
     if (lines.empty()) return result;
 
     result.header = lines[0].find(kBasicParametersHeader) != std::string::npos;
@@ -148,33 +343,88 @@ ParameterFileReadResult ReadParameterFileText(const std::string& text, size_t ba
     return result;
 }
 
-std::string ShortParameterFileText(const ParameterFileReadResult& read)
+std::string ShortParameterFileText(const std::string& path, const ParameterFileReadResult& read)
 {
-    return LanguageText(kRowFileLoaded) + "\n" + LanguageText(kRowValuesInFile) + " " +
+    return LanguageText(kRowFileLoaded) + "\n" + path + "\n" + LanguageText(kRowValuesInFile) + " " +
            std::to_string(read.Filled()) + " / " + std::to_string(read.rows) + "\n" + LanguageText(kRowOtherRowsKept);
 }
 
 ParameterFileTextCheck CheckParameterFileText(const std::string& bytes)
 {
-    const size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    ParameterFileTextCheck check;
-    tarvel::ScanUtf8(std::string_view(bytes).substr(start), [&](char32_t cp, bool valid, size_t at) {
-        // Controls but tab, line feed and carriage return, DEL and the C1
-        // controls U+0080..U+009F are no text.
-        const bool control = (cp < 0x20 && cp != '\t' && cp != '\r' && cp != '\n') || (cp >= 0x7F && cp <= 0x9F);
-        if (valid && !control)
-            return true;
-        check = {valid ? NotTextReason::ControlCharacter : NotTextReason::NotUtf8, start + at};
-        return false;
-    });
-    return check;
+    const size_t start = bytes.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+    return CheckLine(std::string_view(bytes).substr(start), start, false);
+}
+
+ParameterFileLines ReadParameterFileLines(ReadableFile& file, size_t basicCount, size_t liftingAxleCount)
+{
+    ParameterFileLines read;
+    uint64_t size = 0;
+    if ((read.error = file.Size(size))) return read;
+    if (size > LargestParameterFile(basicCount, liftingAxleCount)) {
+        read.check.reason = NotTextReason::TooLarge;
+        read.check.size = size;
+        return read;
+    }
+    LineReader reader(file);
+    // The lines the grids take: with the header, the header, b values and,
+    // when the lifting-axle grid has rows, its header and l values; without
+    // it, b values. Known once the first line is read.
+    size_t wanted = 1;
+    bool ownFile = false;
+    std::string line;
+    uint64_t start = 0;
+    while (read.lines.size() < wanted) {
+        const LineReader::Got got = reader.Next(line, start);
+        if (got == LineReader::Got::End) break;
+        if (got == LineReader::Got::Error) {
+            read.error = reader.Error();
+            return read;
+        }
+        if (got == LineReader::Got::TooLong) {
+            read.check.reason = NotTextReason::LineTooLong;
+            read.check.line = read.lines.size() + 1;
+            return read;
+        }
+        if (read.lines.empty()) {
+            ownFile = IsOwnHeader(line);
+            const bool header = line.find(kBasicParametersHeader) != std::string::npos;
+            wanted = header ? 1 + basicCount + (liftingAxleCount > 0 ? 1 + liftingAxleCount : 0) : basicCount;
+            wanted = std::max<size_t>(wanted, 1);
+        }
+        if (const ParameterFileTextCheck check = CheckLine(line, start, ownFile); !check.IsText()) {
+            read.check = check;
+            return read;
+        }
+        read.lines.push_back(line);
+    }
+    const bool headerAlone = read.lines.size() == 1 && read.lines[0].find(kBasicParametersHeader) != std::string::npos;
+    if (read.lines.empty() || headerAlone) read.check.reason = NotTextReason::Empty;
+    return read;
 }
 
 std::string NotTextParameterFileText(const std::string& path, const ParameterFileTextCheck& check)
 {
-    const int why = check.reason == NotTextReason::NotUtf8 ? kRowNotUtf8At : kRowControlCharacterAt;
-    return LanguageText(kRowNotAParameterFile) + "\n" + path + "\n" + LanguageText(why) + " " +
-           std::to_string(check.offset + 1);
+    std::string why;
+    switch (check.reason) {
+    case NotTextReason::None:
+        break;
+    case NotTextReason::ControlCharacter:
+        why = LanguageText(kRowControlCharacterAt) + " " + std::to_string(check.offset + 1);
+        break;
+    case NotTextReason::NotUtf8:
+        why = LanguageText(kRowNotUtf8At) + " " + std::to_string(check.offset + 1);
+        break;
+    case NotTextReason::Empty:
+        why = LanguageText(kRowNoValues);
+        break;
+    case NotTextReason::TooLarge:
+        why = LanguageText(kRowFileTooLarge) + " " + std::to_string(check.size);
+        break;
+    case NotTextReason::LineTooLong:
+        why = LanguageText(kRowLineTooLong) + " " + std::to_string(check.line);
+        break;
+    }
+    return LanguageText(kRowNotAParameterFile) + "\n" + path + "\n" + why;
 }
 
 std::string ParameterFileFolder(const std::string& path)
@@ -187,6 +437,26 @@ std::string ParameterFileFolder(const std::string& path)
 
 bool SaveParameterFile(const ParameterFileGrids& grids)
 {
+    // A value that would make a line longer than a load takes is not saved:
+    // whatever is saved loads back.
+    const auto tooLong = [](const std::vector<std::string>& values, size_t count) -> std::optional<size_t> {
+        for (size_t k = 0; k < count && k < values.size(); ++k)
+            if (EscapeParameterValue(values[k]).size() > kLongestParameterFileLine) return k;
+        return std::nullopt;
+    };
+    std::optional<std::string> tooLongRow;
+    if (const auto k = tooLong(grids.basicValues, grids.basicNames.size()))
+        tooLongRow = std::to_string(*k + 1) + ". " + grids.basicNames[*k];
+    else if (LiftingAxleCalibrationEnabled == 1)
+        if (const auto k = tooLong(grids.liftingAxleValues, grids.liftingAxleCount))
+            tooLongRow = std::to_string(*k + 1) + ". " +
+                         (*k < grids.liftingAxleNames.size() ? grids.liftingAxleNames[*k] : std::string());
+    if (tooLongRow) {
+        GetPrompter().Show(LanguageText(kRowNoFileWritten) + "\n" + LanguageText(kRowValueTooLong) + " " + *tooLongRow,
+                           LanguageText(kRowErrorCaption), MsgIcon::None, MsgButtons::Ok);
+        return false;
+    }
+
     FileRequest request;
     request.save = true;
     request.folder = CalibParamFilePath;
@@ -222,23 +492,31 @@ bool LoadParameterFile(ParameterFileGrids& grids, const std::function<void(const
     request.filter = kLoadFilter;
     const std::string path = GetFileChooser().Choose(request).value_or(std::string());
 
-    std::optional<std::string> text = ReadWholeFile(path);
-    if (!text) {
+    std::error_code error;
+    std::unique_ptr<ReadableFile> file = path.empty() ? nullptr : GetFileSystem().OpenForReading(path, error);
+    if (!file) {
         Box(kRowNoFileWritten, kRowErrorCaption);
         return false;
     }
     CalibParamFilePath = ParameterFileFolder(path);
-    // A file that is not text at all is no parameter file: nothing of it
-    // reaches the grids or the equipment flags.
-    if (const ParameterFileTextCheck check = CheckParameterFileText(*text); !check.IsText()) {
-        GetPrompter().Show(NotTextParameterFileText(path, check), LanguageText(kRowErrorCaption),
+    const size_t basicCount = grids.basicNames.size();
+    const ParameterFileLines lines = ReadParameterFileLines(*file, basicCount, grids.liftingAxleCount);
+    file.reset();
+    if (lines.error) {
+        Box(kRowNoFileWritten, kRowErrorCaption);
+        return false;
+    }
+    // A file that is not text, is empty, too large or has a line no value
+    // has is no parameter file: nothing of it reaches the grids or the
+    // equipment flags.
+    if (!lines.check.IsText()) {
+        GetPrompter().Show(NotTextParameterFileText(path, lines.check), LanguageText(kRowErrorCaption),
                            MsgIcon::Exclamation, MsgButtons::Ok);
         return false;
     }
 
-    const size_t basicCount = grids.basicNames.size();
-    const ParameterFileReadResult read = ReadParameterFileText(*text, basicCount, grids.basicValues,
-                                                               grids.liftingAxleCount, grids.liftingAxleValues);
+    const ParameterFileReadResult read = TakeParameterFileLines(lines.lines, basicCount, grids.basicValues,
+                                                                grids.liftingAxleCount, grids.liftingAxleValues);
 
     std::vector<ParameterRow> rows;
     const size_t shown = std::min(basicCount, grids.basicValues.size());
@@ -249,7 +527,7 @@ bool LoadParameterFile(ParameterFileGrids& grids, const std::function<void(const
         showLoaded(grids);
 
     if (read.Short())
-        GetPrompter().Show(ShortParameterFileText(read), LanguageText(kRowTipsCaption), MsgIcon::None,
+        GetPrompter().Show(ShortParameterFileText(path, read), LanguageText(kRowTipsCaption), MsgIcon::None,
                            MsgButtons::Ok);
     else
         Box(kRowFileLoaded, kRowTipsCaption);

@@ -559,6 +559,23 @@ TEST_F(EolReportWriter, SavesUnderTheVinAndTheTimeAndTellsSo)
     EXPECT_TRUE(check.clean) << check.output;
 }
 
+// A VIN with characters no font of the report holds: the report is still
+// written, and the saved box names each of them once.
+TEST_F(EolReportWriter, ACharacterNoFontHoldsIsNamedInTheSavedBox)
+{
+    source_.inputs.vin = "LTV\xF0\x9F\x98\x80\xF0\xA0\xAE\xB7" "12\xF0\x9F\x98\x80";
+    const std::string pdf = folder_ + "/x.pdf";
+    bench_.files.QueueAnswer(pdf);
+    EXPECT_EQ(Write(), 1);
+    ASSERT_EQ(bench_.prompter.Count(), 1u);
+    EXPECT_THAT(bench_.prompter.Boxes()[0],
+                BoxIs(LanguageText(179) + "\n\n" + LanguageText(687) +
+                          "\n\xF0\x9F\x98\x80 U+1F600, \xF0\xA0\xAE\xB7 U+20BB7",
+                      LanguageText(74)));
+    EXPECT_EQ(bench_.prompter.Boxes()[0].icon, tarvel::MsgIcon::Exclamation);
+    EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+}
+
 TEST_F(EolReportWriter, TheDefaultNameMakesTheVinSafeForAFileName)
 {
     EXPECT_EQ(EolReportFileName("AB/C\x01:D*?\"<>|\\\xC3\xA9", "2024-05-03", "14-05-09"),

@@ -10,6 +10,7 @@
 #include "ReportBrand.h"
 #include "ReportFonts.h"
 #include "ReportGlobals.h"
+#include "ReportTextAids.h"
 #include "ReportTextTable.h"
 #include "SystemTagPlate.h"
 
@@ -31,6 +32,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -315,6 +317,72 @@ TEST(SystemTagFileTexts, PortugueseAndRussianKeepTheirLetters)
         ASSERT_EQ(report::SystemTagPdfWriter(0, bench.Context(), canvas, Time(2026, 1, 2, 3, 4, 5)), 1);
         EXPECT_THAT(pdfkit::Text(pdf), HasSubstr(c.second));
     }
+}
+
+// The characters of a box's list after the "not printed" line, sorted.
+std::vector<std::string> NamedCharacters(const std::string& box, const std::string& head)
+{
+    std::vector<std::string> named;
+    if (box.rfind(head, 0) != 0)
+        return {"<" + box + ">"};
+    std::string rest = box.substr(head.size());
+    for (size_t at = 0; at <= rest.size();) {
+        const size_t comma = rest.find(", ", at);
+        named.push_back(rest.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (comma == std::string::npos)
+            break;
+        at = comma + 2;
+    }
+    std::sort(named.begin(), named.end());
+    return named;
+}
+
+// A typed character no font of the report holds (an emoji, the name
+// character 𠮷 beyond U+FFFF) and an unprogrammed VIN's 0xFF filler print as
+// '?': the plate is still saved, and its box names them, in every language.
+TEST(SystemTagFileTexts, WhatNoFontCanPrintIsNamedInTheSavedBox)
+{
+    TempFolder temp("systemtag-unprintable");
+    for (int language = 0; language < 5; ++language) {
+        SCOPED_TRACE(language);
+        tarvel_test::PageBench bench(language);
+        ASSERT_TRUE(LoadPdfLanguageConfig());
+        PlateManufacturer = "Firma \xF0\x9F\x98\x80 \xF0\xA0\xAE\xB7\xE7\x94\xB0";
+        PlateType = "TX-3";
+        PlateVin = std::string(17, '\xFF');
+        const std::string pdf = temp / ("tag" + std::to_string(language) + ".pdf");
+        bench.files.QueueAnswer(pdf);
+        report::HaruPdfCanvas canvas;
+        ASSERT_EQ(report::SystemTagPdfWriter(0, bench.Context(), canvas, Time(2026, 1, 2, 3, 4, 5)), 1);
+        ASSERT_EQ(bench.prompter.Count(), 1u);
+        const auto box = bench.prompter.Boxes()[0];
+        EXPECT_EQ(box.caption, LanguageText(74));
+        EXPECT_EQ(NamedCharacters(box.text, LanguageText(179) + "\n\n" + LanguageText(687) + "\n"),
+                  (std::vector<std::string>{"0xFF", "\xF0\x9F\x98\x80 U+1F600", "\xF0\xA0\xAE\xB7 U+20BB7"}));
+        EXPECT_GT(fs::file_size(pdf), 0u);
+        if (pdfkit::ToolsAvailable()) {
+            const std::string text = pdfkit::Text(pdf);
+            EXPECT_THAT(text, HasSubstr("Firma"));
+            EXPECT_THAT(text, HasSubstr("\xE7\x94\xB0")); // the character beside them is printed
+        }
+    }
+    PlateManufacturer.clear();
+    PlateType.clear();
+    PlateVin.clear();
+}
+
+// Without such a character the box says only that the file was saved.
+TEST(SystemTagFileTexts, TheSavedBoxNamesNothingWhenEveryCharacterPrinted)
+{
+    EXPECT_EQ(SavedReportText("Saved", "Not printed:", {}), "Saved");
+    std::vector<std::string> many;
+    for (int k = 0; k < 20; ++k)
+        many.push_back(std::string("\xF0\x9F\x98") + static_cast<char>(0x80 + k));
+    const std::string text = SavedReportText("Saved", "Not printed:", many);
+    EXPECT_EQ(text.substr(0, text.find('\n', 14) + 1), "Saved\n\nNot printed:\n");
+    EXPECT_NE(text.find("\xF0\x9F\x98\x8F U+1F60F"), std::string::npos); // the 16th
+    EXPECT_EQ(text.find("U+1F610"), std::string::npos);                   // the 17th
+    EXPECT_EQ(text.substr(text.size() - 5), ", \xE2\x80\xA6");
 }
 
 TEST(SystemTagFileMissingPicture, IsSkippedAndThePlateSaved)

@@ -6,9 +6,11 @@
 #include "ParameterTextFile.h"
 #include "Prompter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 using namespace tarvel;
@@ -229,20 +231,34 @@ TEST_F(ParameterFile, AFileThatIsNotTextIsRefusedAndNothingChanges)
     AxleCount = 4;
     LiftingAxleRowValues = {"0", "1"};
 
-    WriteBytes(Path("picture.ini"), std::string("Basic_Parameters\r\n0\r\n\x89PNG\r\n\x1A\n\0\0", 31));
-    chooser_.QueueAnswer(Path("picture.ini"));
-    EXPECT_FALSE(LoadParameterFile(grids, [](const ParameterFileGrids&) { ADD_FAILURE() << "shown"; }));
-    ASSERT_EQ(prompter_.Count(), 1u);
-    EXPECT_EQ(prompter_.Boxes()[0].text, T(677) + "\n" + Path("picture.ini") + "\n" + T(679) + " 22");
-    EXPECT_EQ(prompter_.Boxes()[0].caption, T(76));
-    EXPECT_EQ(prompter_.Boxes()[0].buttons, MsgButtons::Ok);
-    prompter_.Clear();
-    EXPECT_EQ(grids.basicValues, (Lines{"0", "1", "2", "4", "1"}));
-    EXPECT_EQ(grids.liftingAxleValues, (Lines{"7", "8"}));
-    EXPECT_EQ(LiftingAxleCalibrationEnabled, 1);
-    EXPECT_EQ(BrakeLampTestEnabled, 1);
-    EXPECT_EQ(AxleCount, 4);
-    EXPECT_EQ(LiftingAxleRowValues, (Lines{"0", "1"}));
+    // A picture: refused at its first byte. Under the program's own header
+    // a line may hold what an ECU gave, but never a NUL (no cell holds one).
+    const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01", 20);
+    struct {
+        const char* name;
+        std::string bytes;
+        std::string why;
+    } refused[] = {
+        {"picture.ini", png, T(679) + " 1"},
+        {"header-and-picture.ini", std::string("Basic_Parameters\r\n0\r\n\x89PNG\r\n\x1A\n\0\0", 31), T(678) + " 30"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Path(c.name), c.bytes);
+        chooser_.QueueAnswer(Path(c.name));
+        EXPECT_FALSE(LoadParameterFile(grids, [](const ParameterFileGrids&) { ADD_FAILURE() << "shown"; }));
+        ASSERT_EQ(prompter_.Count(), 1u);
+        EXPECT_EQ(prompter_.Boxes()[0].text, T(677) + "\n" + Path(c.name) + "\n" + c.why);
+        EXPECT_EQ(prompter_.Boxes()[0].caption, T(76));
+        EXPECT_EQ(prompter_.Boxes()[0].buttons, MsgButtons::Ok);
+        prompter_.Clear();
+        EXPECT_EQ(grids.basicValues, (Lines{"0", "1", "2", "4", "1"}));
+        EXPECT_EQ(grids.liftingAxleValues, (Lines{"7", "8"}));
+        EXPECT_EQ(LiftingAxleCalibrationEnabled, 1);
+        EXPECT_EQ(BrakeLampTestEnabled, 1);
+        EXPECT_EQ(AxleCount, 4);
+        EXPECT_EQ(LiftingAxleRowValues, (Lines{"0", "1"}));
+    }
 
     // A text with a value the row cannot take loads as it stands.
     WriteBytes(Path("text.ini"), "Basic_Parameters\r\n0\r\n1\r\n2\r\nvier\r\n1\r\n");
@@ -258,8 +274,9 @@ TEST_F(ParameterFile, GridsShorterOrLongerThanTheRecordAreBounded)
     EXPECT_EQ(FormatParameterFile({"1"}, 3, true, {"4", "5", "6"}, 2),
               "Basic_Parameters\r\n1\r\n\r\n\r\nLiftingAxle_Parameters\r\n4\r\n5\r\n");
     EXPECT_EQ(FormatParameterFile({"1", "2", "3", "4"}, 2, false, {}, 0), "Basic_Parameters\r\n1\r\n2\r\n");
-    // A value never breaks the line order.
-    EXPECT_EQ(FormatParameterFile({"a\r\nb", "c\n"}, 2, false, {}, 5), "Basic_Parameters\r\na  b\r\nc \r\n");
+    // A value never breaks the line order: its line breaks are escaped.
+    EXPECT_EQ(FormatParameterFile({"a\r\nb", "c\n"}, 2, false, {}, 5),
+              "Basic_Parameters\r\na\\x0D\\x0Ab\r\nc\\x0A\r\n");
 
     // Reading: a list shorter than the record takes only what fits.
     const std::string text = "Basic_Parameters\r\n5\r\n6\r\n7\r\nLiftingAxle_Parameters\r\n9\r\n10\r\n";
@@ -291,7 +308,7 @@ TEST_F(ParameterFile, ShortAndLongFilesThroughTheDialog)
     EXPECT_EQ(grids.liftingAxleValues, (Lines{"40", "41"}));
     // The loaded box says how many values the file held.
     ASSERT_EQ(prompter_.Boxes().size(), 1u);
-    EXPECT_EQ(prompter_.Boxes()[0].text, T(222) + "\n" + T(674) + " 1 / 3\n" + T(675));
+    EXPECT_EQ(prompter_.Boxes()[0].text, T(222) + "\n" + Path("short.ini") + "\n" + T(674) + " 1 / 3\n" + T(675));
     EXPECT_EQ(prompter_.Boxes()[0].caption, T(74));
     prompter_.Clear();
 
@@ -479,6 +496,318 @@ TEST_F(ParameterFile, ASaveThatCannotTakeTheNameKeepsTheValuesAndSaysWhere)
     EXPECT_EQ(boxes[1].caption, T(76));
     EXPECT_EQ(ReadBytes(fs.kept), "Basic_Parameters\r\n1\r\n2\r\n3\r\n");
     EXPECT_EQ(ReadBytes(Path("set.ini")), "Basic_Parameters\r\nold\r\n");
+}
+
+// What a load reads of a file, counted where it comes through the file
+// system: a load that reads more than it needs shows here, however fast
+// the disk.
+class CountingFileSystem : public tarvel_test::FailingFileSystem {
+public:
+    std::unique_ptr<ReadableFile> OpenForReading(const std::string& path, std::error_code& error) override
+    {
+        std::unique_ptr<ReadableFile> file = FailingFileSystem::OpenForReading(path, error);
+        if (!file) return nullptr;
+        return std::make_unique<Counted>(std::move(file), read);
+    }
+
+    uint64_t read = 0; // bytes read, in all files
+
+private:
+    class Counted : public ReadableFile {
+    public:
+        Counted(std::unique_ptr<ReadableFile> file, uint64_t& read) : file_(std::move(file)), read_(read) {}
+        std::error_code Size(uint64_t& size) override { return file_->Size(size); }
+        std::error_code Read(void* data, size_t size, size_t& got) override
+        {
+            const std::error_code error = file_->Read(data, size, got);
+            read_ += got;
+            return error;
+        }
+
+    private:
+        std::unique_ptr<ReadableFile> file_;
+        uint64_t& read_;
+    };
+};
+
+// Every byte value, NUL included, in order.
+std::string EveryByte()
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    return all;
+}
+
+// Whatever the cells hold, and whatever bytes an ECU gave them, the
+// program's own file gives it back unchanged; the file itself is text (no
+// control byte, nothing that is not UTF-8), one line per value.
+TEST_F(ParameterFile, TheProgramsOwnFileGivesBackWhateverTheCellsHold)
+{
+    const Lines basic{
+        std::string(17, '\xFF'),                          // an unprogrammed VIN: 0xFF filler
+        "WDB\x01" "123\x1F" "45",                         // stray control bytes
+        "Gr\xF6\xDF" "e \xE9t\xE9",                       // lone Latin-1 bytes
+        "a\r\nb\rc\n",                                    // line breaks
+        "\x7F\xC2\x85 \x1B[0m",                           // DEL, a C1 control, an escape sequence
+        "C:\\x41\\data\\x",                               // a value's own "\x41", a backslash at its end
+        "\\xZZ \\x4 \\\\",                                // backslashes that start no escape
+        "\xE2\x82\xAC \xE7\x8E\x8B \xF0\x9F\x98\x80\t1",  // text of every kind, a tab
+        "",
+        "\xE4\xB8",                                       // a character cut short
+        " 12 ",                                           // blanks
+        EveryByte(),
+    };
+    const Lines liftingAxle{"\xFF\xFE", std::string("\x00\x01", 2), "40"};
+    ParameterFileGrids grids;
+    for (size_t k = 0; k < basic.size(); ++k) grids.basicNames.push_back("p" + std::to_string(k));
+    grids.basicValues = basic;
+    grids.liftingAxleCount = liftingAxle.size();
+    grids.liftingAxleValues = liftingAxle;
+    LiftingAxleCalibrationEnabled = 1;
+    chooser_.QueueAnswer(Path("ecu.ini"));
+    ASSERT_TRUE(SaveParameterFile(grids));
+    ExpectOneBox(179, 74);
+
+    const std::string file = ReadBytes(Path("ecu.ini"));
+    EXPECT_TRUE(CheckParameterFileText(file).IsText());
+    const Lines lines = SplitParameterFileLines(file);
+    ASSERT_EQ(lines.size(), 1 + basic.size() + 1 + liftingAxle.size());
+    EXPECT_EQ(lines[1], "\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF");
+    EXPECT_EQ(lines[3], "Gr\\xF6\\xDFe \\xE9t\\xE9");
+    EXPECT_EQ(lines[6], "C:\\x5Cx41\\data\\x");
+    EXPECT_EQ(lines[8], "\xE2\x82\xAC \xE7\x8E\x8B \xF0\x9F\x98\x80\t1");
+
+    ParameterFileGrids loaded = grids;
+    std::fill(loaded.basicValues.begin(), loaded.basicValues.end(), "0");
+    std::fill(loaded.liftingAxleValues.begin(), loaded.liftingAxleValues.end(), "0");
+    chooser_.QueueAnswer(Path("ecu.ini"));
+    ASSERT_TRUE(LoadParameterFile(loaded));
+    ExpectOneBox(222, 74);
+    for (size_t k = 0; k < basic.size(); ++k) EXPECT_EQ(loaded.basicValues[k], basic[k]) << "row " << k + 1;
+    EXPECT_EQ(loaded.liftingAxleValues, liftingAxle);
+
+    // A file an older version wrote, with the ECU's bytes as they came and
+    // backslashes of its own, loads as it stands.
+    WriteBytes(Path("older.ini"), "Basic_Parameters\r\n" + std::string(17, '\xFF') +
+                                      "\r\nWDB\x01" "12\r\nGr\xF6\xDF" "e\r\nC:\\data\\new\r\n");
+    loaded.basicValues.assign(basic.size(), "0");
+    chooser_.QueueAnswer(Path("older.ini"));
+    ASSERT_TRUE(LoadParameterFile(loaded));
+    prompter_.Clear();
+    EXPECT_EQ(Lines(loaded.basicValues.begin(), loaded.basicValues.begin() + 5),
+              (Lines{std::string(17, '\xFF'), "WDB\x01" "12", "Gr\xF6\xDF" "e", "C:\\data\\new", "0"}));
+}
+
+// Escaping and unescaping: each value comes back from its line, and each
+// line is text on a line of its own; escapes are read in either case of
+// their digits, and a backslash that starts none stays as it is.
+TEST_F(ParameterFile, EveryValueReadsBackFromItsEscapedLine)
+{
+    struct {
+        std::string value;
+        std::string line;
+    } cases[] = {
+        {"", ""},
+        {"25.5", "25.5"},
+        {"\xFF\xFF", "\\xFF\\xFF"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\r\n\t", "\\x0D\\x0A\t"},
+        {"\\x41", "\\x5Cx41"},
+        {"\\x4", "\\x4"},
+        {"\\X41", "\\X41"},
+        {"x\\", "x\\"},
+        {"\\\\x41", "\\\\x5Cx41"},
+        {"\\x\xFF", "\\x\\xFF"},
+        {"\xC3\xA4\\xfe", "\xC3\xA4\\x5Cxfe"},
+        {"\xC2\x9F", "\\xC2\\x9F"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(EscapeParameterValue(c.value), c.line);
+        EXPECT_EQ(UnescapeParameterValue(c.line), c.value);
+    }
+    // Lines written by hand or by older versions.
+    EXPECT_EQ(UnescapeParameterValue("\\xff\\x0a"), "\xFF\n");
+    EXPECT_EQ(UnescapeParameterValue("C:\\data\\x.ini"), "C:\\data\\x.ini");
+    EXPECT_EQ(UnescapeParameterValue("\\x4G \\"), "\\x4G \\");
+
+    // Values of bytes an escape is made of, at random.
+    const std::string alphabet = std::string("\\\\\\xxX0aF9G\xFF\xC3\xA4\x80\r\n\t\x7F ", 20) + std::string(1, '\0');
+    std::mt19937 generator(20261212);
+    for (int n = 0; n < 20000; ++n) {
+        std::string value(generator() % 12, ' ');
+        for (char& c : value) c = alphabet[generator() % alphabet.size()];
+        const std::string line = EscapeParameterValue(value);
+        ASSERT_EQ(UnescapeParameterValue(line), value) << line;
+        ASSERT_TRUE(CheckParameterFileText(line).IsText()) << line;
+        ASSERT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    }
+}
+
+// An empty file, or one that holds the header alone, loads nothing: the box
+// names the file and says it holds no values.
+TEST_F(ParameterFile, AFileWithoutValuesIsNamedAndChangesNothing)
+{
+    LiftingAxleCalibrationEnabled = 1;
+    ParameterFileGrids grids = Grids({"1", "2", "3"}, {"4", "5"});
+    const struct {
+        const char* name;
+        const char* bytes;
+    } cases[] = {
+        {"empty.ini", ""},
+        {"mark.ini", "\xEF\xBB\xBF"},
+        {"header.ini", "Basic_Parameters\r\n"},
+        {"header-without-line-end.ini", "\xEF\xBB\xBF" "Basic_Parameters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Path(c.name), c.bytes);
+        chooser_.QueueAnswer(Path(c.name));
+        EXPECT_FALSE(LoadParameterFile(grids, [](const ParameterFileGrids&) { ADD_FAILURE() << "shown"; }));
+        ASSERT_EQ(prompter_.Count(), 1u);
+        EXPECT_EQ(prompter_.Boxes()[0].text, T(677) + "\n" + Path(c.name) + "\n" + T(683));
+        EXPECT_EQ(prompter_.Boxes()[0].caption, T(76));
+        prompter_.Clear();
+        EXPECT_EQ(grids.basicValues, (Lines{"1", "2", "3"}));
+        EXPECT_EQ(grids.liftingAxleValues, (Lines{"4", "5"}));
+        EXPECT_EQ(LiftingAxleCalibrationEnabled, 1);
+    }
+}
+
+// A file too large to be a parameter file is refused by its size: not a
+// byte of it is read. With grids so large that a 50 MB file could be one,
+// a 50 MB line is refused once the line is longer than a value's, and a
+// file of 50 MB of short lines is read as far as the grids take it.
+TEST_F(ParameterFile, LargeFilesAndLongLinesAreRefusedOrReadOnlyAsFarAsTheGridsNeed)
+{
+    constexpr size_t k50MB = 50u * 1024u * 1024u;
+    std::string shortLines;
+    shortLines.reserve(k50MB);
+    while (shortLines.size() + 3 <= k50MB) shortLines += "7\r\n";
+    WriteBytes(Path("short-lines.ini"), shortLines);
+    const std::string shortLinesSize = std::to_string(shortLines.size());
+    shortLines = std::string();
+    WriteBytes(Path("one-line.ini"), std::string(k50MB, '7'));
+
+    CountingFileSystem fs;
+    ScopedFileSystem use(fs);
+    LiftingAxleCalibrationEnabled = 1;
+    for (const auto& [name, size] : {std::make_pair("short-lines.ini", shortLinesSize),
+                                     std::make_pair("one-line.ini", std::to_string(k50MB))}) {
+        SCOPED_TRACE(name);
+        ParameterFileGrids grids = Grids({"1", "2", "3"}, {"4", "5"});
+        chooser_.QueueAnswer(Path(name));
+        EXPECT_FALSE(LoadParameterFile(grids, [](const ParameterFileGrids&) { ADD_FAILURE() << "shown"; }));
+        ASSERT_EQ(prompter_.Count(), 1u);
+        EXPECT_EQ(prompter_.Boxes()[0].text, T(677) + "\n" + Path(name) + "\n" + T(684) + " " + size);
+        EXPECT_EQ(prompter_.Boxes()[0].caption, T(76));
+        prompter_.Clear();
+        EXPECT_EQ(grids.basicValues, (Lines{"1", "2", "3"}));
+        EXPECT_EQ(LiftingAxleCalibrationEnabled, 1);
+        EXPECT_EQ(fs.read, 0u);
+    }
+
+    // Grids of 13,000 rows: a parameter file of them may be larger than 50 MB.
+    ParameterFileGrids large;
+    large.basicNames.assign(13000, "p");
+    large.basicValues.assign(13000, "0");
+    ASSERT_GT(LargestParameterFile(large.basicNames.size(), 0), k50MB);
+    chooser_.QueueAnswer(Path("one-line.ini"));
+    EXPECT_FALSE(LoadParameterFile(large));
+    ASSERT_EQ(prompter_.Count(), 1u);
+    EXPECT_EQ(prompter_.Boxes()[0].text, T(677) + "\n" + Path("one-line.ini") + "\n" + T(685) + " 1");
+    prompter_.Clear();
+    EXPECT_EQ(large.basicValues, Lines(13000, "0"));
+    EXPECT_LE(fs.read, 2u * (kLongestParameterFileLine + 16 * 1024)) << "read past the first line's limit";
+
+    fs.read = 0;
+    chooser_.QueueAnswer(Path("short-lines.ini"));
+    EXPECT_TRUE(LoadParameterFile(large));
+    ExpectOneBox(222, 74); // a bare list, every row filled; the lines after them are ignored
+    EXPECT_EQ(large.basicValues, Lines(13000, "7"));
+    EXPECT_LE(fs.read, 13000u * 3u + 16u * 1024u) << "read past the last line the grids take";
+}
+
+// The longest line a load takes is kLongestParameterFileLine bytes, its line
+// end not counted; one byte more refuses the file, naming the line.
+TEST_F(ParameterFile, ALineLongerThanAValueCanBeIsRefusedAndNamed)
+{
+    const std::string longest(kLongestParameterFileLine, '9');
+    struct {
+        const char* name;
+        std::string bytes;
+        size_t refusedLine; // 0: loaded
+        Lines values;       // when loaded
+    } cases[] = {
+        {"longest.ini", "Basic_Parameters\r\n" + longest + "\r\n1\r\n2\r\n", 0, {longest, "1", "2"}},
+        {"longest-last.ini", "Basic_Parameters\r\n1\r\n2\r\n" + longest + "\r", 0, {"1", "2", longest}},
+        {"longer.ini", "Basic_Parameters\r\n" + longest + "9\r\n1\r\n2\r\n", 2, {}},
+        {"longer-last.ini", "1\n2\n" + longest + "9", 3, {}},
+        // Past the last line the grids take: not looked at.
+        {"longer-past-the-rows.ini", "1\n2\n3\n" + longest + "9\n", 0, {"1", "2", "3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Path(c.name), c.bytes);
+        ParameterFileGrids grids = Grids({"a", "b", "c"}, {});
+        chooser_.QueueAnswer(Path(c.name));
+        EXPECT_EQ(LoadParameterFile(grids), c.refusedLine == 0);
+        ASSERT_EQ(prompter_.Count(), 1u);
+        if (c.refusedLine) {
+            EXPECT_EQ(prompter_.Boxes()[0].text,
+                      T(677) + "\n" + Path(c.name) + "\n" + T(685) + " " + std::to_string(c.refusedLine));
+            EXPECT_EQ(grids.basicValues, (Lines{"a", "b", "c"}));
+        } else {
+            EXPECT_EQ(prompter_.Boxes()[0].text, T(222));
+            EXPECT_EQ(grids.basicValues, c.values);
+        }
+        prompter_.Clear();
+    }
+}
+
+// What a load would refuse is not saved: a value whose line would be longer
+// than a load takes is named with its row, before a file is asked for.
+TEST_F(ParameterFile, AValueTooLongForAParameterFileIsNotSavedAndItsRowIsNamed)
+{
+    LiftingAxleCalibrationEnabled = 1;
+    const std::string longest(kLongestParameterFileLine, 'x');
+    struct {
+        const char* name;
+        Lines basic;
+        Lines liftingAxle;
+        std::string row; // "": saved
+    } cases[] = {
+        {"longest", {"1", longest, "3"}, {"4", "5"}, ""},
+        {"one byte more", {"1", longest + "x", "3"}, {"4", "5"}, "2. Tyre Size"},
+        {"escaped longer", {"1", "2", std::string(kLongestParameterFileLine / 4 + 1, '\x01')}, {"4", "5"},
+         "3. Comment"},
+        {"lifting-axle row", {"1", "2", "3"}, {"4", longest + "x"}, "2. Lift B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParameterFileGrids grids = Grids(c.basic, c.liftingAxle);
+        grids.liftingAxleNames = {"Lift A", "Lift B"};
+        std::filesystem::remove(Path("long.ini"));
+        const size_t asked = chooser_.Requests().size();
+        if (c.row.empty()) chooser_.QueueAnswer(Path("long.ini"));
+        EXPECT_EQ(SaveParameterFile(grids), c.row.empty());
+        ASSERT_EQ(prompter_.Count(), 1u);
+        if (c.row.empty()) {
+            EXPECT_EQ(prompter_.Boxes()[0].text, T(179));
+            prompter_.Clear();
+            ParameterFileGrids loaded = Grids({"", "", ""}, {"", ""});
+            chooser_.QueueAnswer(Path("long.ini"));
+            ASSERT_TRUE(LoadParameterFile(loaded));
+            EXPECT_EQ(loaded.basicValues, c.basic);
+            EXPECT_EQ(loaded.liftingAxleValues, c.liftingAxle);
+        } else {
+            EXPECT_EQ(prompter_.Boxes()[0].text, T(221) + "\n" + T(686) + " " + c.row);
+            EXPECT_EQ(prompter_.Boxes()[0].caption, T(76));
+            EXPECT_FALSE(std::filesystem::exists(Path("long.ini")));
+            EXPECT_EQ(chooser_.Requests().size(), asked); // no file was asked for
+        }
+        prompter_.Clear();
+    }
 }
 
 } // namespace

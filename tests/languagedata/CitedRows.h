@@ -8,7 +8,7 @@ struct CitedRow {
     const char* english;
 };
 
-inline constexpr int kHighestCitedRow = 682;
+inline constexpr int kHighestCitedRow = 687;
 
 inline constexpr CitedRow kCitedRows[] = {
     {0, u8"Home"},
@@ -491,4 +491,9 @@ inline constexpr CitedRow kCitedRows[] = {
     {680, nullptr},
     {681, nullptr},
     {682, nullptr},
+    {683, nullptr},
+    {684, nullptr},
+    {685, nullptr},
+    {686, nullptr},
+    {687, nullptr},
 };

@@ -1,8 +1,10 @@
 # Rows 448..635: brake lamp, definition files, download, lifting tests, RSS, height sensor,
-# underwater valve, connectors, system-tag parameters, device information; rows 660..682:
+# underwater valve, connectors, system-tag parameters, device information; rows 660..687:
 # parameter values that cannot be written, software-file versions, closing during a download,
 # short parameter files, recordings kept under their temporary name, files that are not
-# parameter text files, recordings stopped part-way, new content kept under a temporary name, an ECU silent after its restart.
+# parameter text files, recordings stopped part-way, new content kept under a temporary name,
+# an ECU silent after its restart, parameter files empty, too large or with a line too long,
+# values too long for a parameter file, characters no report font holds.
 ROWS = {
 448: ("Brake Lamp Test", "制动灯测试", "Проверка стоп-сигнала", "Prueba de la luz de freno", "Teste da luz de freio"),
 449: ("Is the brake lamp on?", "制动灯是否点亮？", "Стоп-сигнал горит?", "¿Está encendida la luz de freno?", "A luz de freio está acesa?"),
@@ -204,4 +206,9 @@ ROWS = {
 680: ("Recording stopped: no more lines could be written to the file.", "记录已停止：无法再向文件写入数据。", "Запись остановлена: в файл больше нельзя записать строки.", "Grabación detenida: no se pueden escribir más líneas en el archivo.", "Gravação interrompida: não é possível gravar mais linhas no arquivo."),
 681: ("The new content is kept in this file:", "新内容保存在此文件中：", "Новое содержимое сохранено в этом файле:", "El contenido nuevo se conserva en este archivo:", "O novo conteúdo está guardado neste arquivo:"),
 682: ("The ECU has not answered since its restart. The link to the ECU is closed: check the ECU's power supply and wiring, then connect again.", "ECU重启后一直没有应答。与ECU的连接已断开：请检查ECU的电源和线路，然后重新连接。", "ЭБУ не отвечает после перезапуска. Связь с ЭБУ закрыта: проверьте питание и проводку ЭБУ, затем подключитесь снова.", "La ECU no ha respondido desde su reinicio. La conexión con la ECU se ha cerrado: compruebe la alimentación y el cableado de la ECU y vuelva a conectar.", "A ECU não respondeu desde a sua reinicialização. A conexão com a ECU foi fechada: verifique a alimentação e a fiação da ECU e conecte novamente."),
+683: ("It holds no parameter values.", "文件中没有参数数值。", "В нём нет значений параметров.", "No contiene valores de parámetros.", "Não contém valores de parâmetros."),
+684: ("It is larger than a parameter text file can be. Its size in bytes:", "文件大于参数文本文件可能的大小。文件大小（字节）：", "Он больше, чем может быть текстовый файл параметров. Размер в байтах:", "Es más grande de lo que puede ser un archivo de texto de parámetros. Tamaño en bytes:", "É maior do que um arquivo de texto de parâmetros pode ser. Tamanho em bytes:"),
+685: ("It has a line longer than a parameter value can be, line:", "文件中有一行比参数数值可能的长度更长，行号：", "В нём есть строка длиннее, чем может быть значение параметра, строка:", "Tiene una línea más larga de lo que puede ser un valor de parámetro, línea:", "Tem uma linha mais longa do que um valor de parâmetro pode ser, linha:"),
+686: ("A value is too long for a parameter text file:", "数值过长，无法保存到参数文本文件：", "Значение слишком длинное для текстового файла параметров:", "Un valor es demasiado largo para un archivo de texto de parámetros:", "Um valor é longo demais para um arquivo de texto de parâmetros:"),
+687: ("These characters could not be printed: no font of the report holds them.", "以下字符无法打印：报告的字体中没有这些字符。", "Эти символы не удалось напечатать: их нет ни в одном шрифте отчёта.", "Estos caracteres no se han podido imprimir: ninguna fuente del informe los contiene.", "Estes caracteres não puderam ser impressos: nenhuma fonte do relatório os contém."),
 }

@@ -103,6 +103,18 @@ void RecordingPdfCanvas::ShowText(const std::string& utf8)
     calls_.push_back(call);
 }
 
+std::vector<std::string> RecordingPdfCanvas::CharactersNotDrawn() const
+{
+    // What the drawn texts hold that no font holds; a glyph a font file lacks
+    // only a real document knows.
+    std::vector<std::string> missing;
+    for (const RecordedCall& call : calls_)
+        if (call.kind == CallKind::TextOut || call.kind == CallKind::ShowText)
+            for (const std::string& character : tarvel::report::CharactersNoFontHolds(call.font, call.text))
+                tarvel::report::AddCharacterOnce(missing, character);
+    return missing;
+}
+
 PdfImage RecordingPdfCanvas::LoadFile(const std::string& path)
 {
     if (!valid_) return {};

@@ -93,6 +93,31 @@ TEST(ReportFonts, TextIsEncodedForTheFontWithQuestionMarksForTheRest)
     EXPECT_EQ(EncodeForFont("bad \xFF byte", western), "bad ? byte");
 }
 
+// The canvas names what it could not draw: characters that came out as '?'
+// (beyond U+FFFF, not UTF-8) and characters the embedded TrueType file has
+// no glyph for (DejaVu Sans has no Hangul), each once, in the order met.
+TEST(HaruPdfCanvas, NamesTheCharactersNoFontDraws)
+{
+    ASSERT_FALSE(CyrillicFontFile().empty()) << "DejaVu Sans (fonts-dejavu-core) is needed for the reports";
+    const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600
+    const std::string yoshi = "\xF0\xA0\xAE\xB7";  // U+20BB7
+    const std::string hangul = "\xED\x95\x9C";     // U+D55C
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        HaruPdfCanvas canvas;
+        canvas.AddPage(PdfPageSize::A4, PdfOrientation::Portrait);
+        canvas.SetFont(ReportFontForLanguage(language), 10);
+        canvas.BeginText();
+        canvas.TextOut(50, 700, "M\xC3\xBCller \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xE7\x8E\x8B \xCE\xA9\xC5\x91 \xE2\x82\xAC");
+        EXPECT_EQ(canvas.CharactersNotDrawn(), std::vector<std::string>{});
+        canvas.TextOut(50, 680, "x" + emoji + " " + hangul + " " + yoshi + " " + emoji + hangul);
+        canvas.MoveTextPos(0, -20);
+        canvas.ShowText("\xFF");
+        canvas.EndText();
+        EXPECT_EQ(canvas.CharactersNotDrawn(), (std::vector<std::string>{emoji, hangul, yoshi, "\xFF"}));
+    }
+}
+
 TEST(RecordingPdfCanvas, RecordsPlacesFontsPicturesAndStrokedLines)
 {
     pdfkit::RecordingPdfCanvas canvas;

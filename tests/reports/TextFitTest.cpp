@@ -3,6 +3,7 @@
 // where and in which size a text in a room is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -99,6 +100,33 @@ TEST(FontRuns, WhatTheLanguagesFontCannotHoldIsDrawnInAFontThatCan)
         for (const FontRun& run : FontRuns(ReportFontForLanguage(c.language), c.text))
             EXPECT_EQ(EncodeForFont(run.text, run.font).find('?'), std::string::npos) << run.text;
     }
+}
+
+// What no font of the report holds is named, each character once, as it
+// stands in the text: characters beyond U+FFFF (an emoji, the name character
+// 𠮷, which GBK lacks) and bytes that are not UTF-8, in every language's font.
+TEST(FontRuns, WhatNoFontHoldsIsNamedOnce)
+{
+    ASSERT_FALSE(CyrillicFontFile().empty()) << "DejaVu Sans (fonts-dejavu-core) is needed for the reports";
+    using Names = std::vector<std::string>;
+    const std::string emoji = "\xF0\x9F\x98\x80";   // U+1F600
+    const std::string yoshi = "\xF0\xA0\xAE\xB7";   // U+20BB7
+    for (int language = 0; language < 5; ++language) {
+        SCOPED_TRACE(language);
+        const ReportFont font = ReportFontForLanguage(language);
+        EXPECT_EQ(CharactersNoFontHolds(font, "Иван Петров 王小明 Müller São Ωő €"), Names{});
+        EXPECT_EQ(CharactersNoFontHolds(font, "A" + emoji + " " + yoshi + "田 " + emoji), (Names{emoji, yoshi}));
+        EXPECT_EQ(CharactersNoFontHolds(font, "a\xFF" "b\xFF\xC3"), (Names{"\xFF", "\xC3"}));
+        EXPECT_EQ(CharactersNoFontHolds(font, ""), Names{});
+        // Exactly the characters that come out as '?'.
+        std::string drawn;
+        for (const FontRun& run : FontRuns(font, "x" + emoji + yoshi + "y"))
+            drawn += EncodeForFont(run.text, run.font);
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '?'), 2) << drawn;
+    }
+    // A font's own code page alone: the characters it cannot hold.
+    EXPECT_EQ(CharactersNotHeld(WesternReportFont(), "S\xC3\xA3o \xD0\x96 \xE4\xB8\xAD \xD0\x96"),
+              (Names{"\xD0\x96", "\xE4\xB8\xAD"}));
 }
 
 TEST(MeasureText, TakesTheFontsWidthsAndHeights)

@@ -123,6 +123,12 @@ tarvel::PathStatus FailingFileSystem::Status(const std::string& path)
     return status;
 }
 
+std::unique_ptr<tarvel::ReadableFile> FailingFileSystem::OpenForReading(const std::string& path,
+                                                                       std::error_code& error)
+{
+    return tarvel::RealFileSystem().OpenForReading(path, error);
+}
+
 std::optional<std::string> FailingFileSystem::ReadLink(const std::string& path)
 {
     return tarvel::RealFileSystem().ReadLink(path);

@@ -1,8 +1,8 @@
 // A file system that fails as real ones do: a disk that runs out of room
 // part-way through a write, a folder the program may not write in, a flush,
 // close or rename that reports an error, files that are read-only. Everything
-// else is done on the real file system, so what a save leaves behind can be
-// looked at on disk afterwards. (The tests run as the superuser, for whom a
+// else (reading included) is done on the real file system, so what a save
+// leaves behind can be looked at on disk afterwards. (The tests run as the superuser, for whom a
 // real read-only file looks writable: only this file system can show one.)
 //
 //   tarvel_test::FailingFileSystem fs(tarvel_test::FileFault::NoRoom, 100);
@@ -45,6 +45,8 @@ public:
     explicit FailingFileSystem(FileFault fault = FileFault::None, uint64_t room = 0);
 
     std::unique_ptr<tarvel::WritableFile> CreateNew(const std::string& path, std::error_code& error) override;
+    // Reading is the real file system's.
+    std::unique_ptr<tarvel::ReadableFile> OpenForReading(const std::string& path, std::error_code& error) override;
     std::error_code Rename(const std::string& from, const std::string& to) override;
     std::error_code Remove(const std::string& path) override;
     tarvel::PathStatus Status(const std::string& path) override;

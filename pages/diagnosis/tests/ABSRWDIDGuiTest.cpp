@@ -1,7 +1,7 @@
 // The parameters page in the running program: connect to the built-in
 // simulated ECU, open "Parameters Setting", choose "Calibration Parameters",
 // edit one value in place, write, and find the new value in the ECU after
-// the verification.
+// the verification; save the grid to a file and load it back.
 #include "CABSRWDID.h"
 
 #include "AppMessages.h"
@@ -35,7 +35,11 @@
 #include <functional>
 #include <initializer_list>
 
+#include "FileChooser.h"
 #include "ParameterDefinitions.h"
+
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -163,6 +167,57 @@ TEST(ParametersPageGui, ChooseEditWriteAndTheEcuHoldsTheNewValue)
               "This value cannot be written to the ECU.\n\nParameter: " + grid->GetCellValue(load, 0).utf8_string() +
                   ". Axle 2 Load (t)\nValue: \"abc\"\nAccepted values: 0 – 255 t");
     EXPECT_EQ(sim::BuiltInEcu()->Did(0x00A0).value_or(std::vector<uint8_t>{}), stored);
+
+    // Save to File, then Load from File: an empty file is refused and named,
+    // a file cut short names itself and how many values it held, and the
+    // saved file brings every value back into the grid.
+    tarvel::RecordingFileChooser chooser;
+    tarvel::SetFileChooser(&chooser);
+    const std::string saved = (program.folder / "trailer.ini").string();
+    chooser.QueueAnswer(saved);
+    program.prompter->Clear();
+    Click(page->SaveButton());
+    ASSERT_EQ(program.prompter->Count(), 1u);
+    EXPECT_EQ(program.prompter->Boxes()[0].text, "File saved successfully");
+    std::vector<wxString> values;
+    for (int r = 0; r < grid->GetNumberRows(); ++r)
+        values.push_back(grid->GetCellValue(r, 2));
+
+    const std::string empty = (program.folder / "empty.ini").string();
+    std::ofstream(empty).close();
+    chooser.QueueAnswer(empty);
+    program.prompter->Clear();
+    Click(page->LoadButton());
+    ASSERT_EQ(program.prompter->Count(), 1u);
+    EXPECT_EQ(program.prompter->Boxes()[0].text,
+              "This file is not a parameter text file; nothing was loaded:\n" + empty + "\nIt holds no parameter values.");
+    EXPECT_EQ(program.prompter->Boxes()[0].caption, "Error");
+
+    const std::string cut = (program.folder / "cut.ini").string();
+    std::ofstream(cut, std::ios::binary) << "Basic_Parameters\r\n" << values[0].utf8_string() << "\r\n";
+    chooser.QueueAnswer(cut);
+    program.prompter->Clear();
+    grid->GetEventHandler()->ProcessEvent(dclick);
+    ASSERT_TRUE(page->Editor()->IsShown());
+    page->Editor()->ChangeValue("77");
+    page->GetEventHandler()->ProcessEvent(enter);
+    Click(page->LoadButton());
+    ASSERT_EQ(program.prompter->Count(), 1u);
+    EXPECT_EQ(program.prompter->Boxes()[0].text.rfind("Parameters loaded from the file\n" + cut +
+                                                          "\nValues in the file / rows in the list: 1 / ",
+                                                      0),
+              0u)
+        << program.prompter->Boxes()[0].text;
+    EXPECT_EQ(grid->GetCellValue(teeth, 2), "77"); // a row the file has no line for
+
+    chooser.QueueAnswer(saved);
+    program.prompter->Clear();
+    Click(page->LoadButton());
+    ASSERT_EQ(program.prompter->Count(), 1u);
+    EXPECT_EQ(program.prompter->Boxes()[0].text, "Parameters loaded from the file");
+    for (int r = 0; r < grid->GetNumberRows(); ++r)
+        EXPECT_EQ(grid->GetCellValue(r, 2), values[static_cast<size_t>(r)]) << "row " << r;
+    tarvel::SetFileChooser(nullptr);
 
     Press(rc.commButtons, ID_DISCONNECTCAN);
     ASSERT_TRUE(PumpUntil([] { return EcuConnected.load() == 0; }));

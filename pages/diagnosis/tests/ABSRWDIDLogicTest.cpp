@@ -25,10 +25,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <utility>
 
@@ -633,7 +635,8 @@ TEST_F(ABSRWDIDLogicTest, TheLoadedBoxComesOnceTheGridAndTheTabsShowTheFile)
 }
 
 // A file cut after its first 39 values fills those rows; the others keep
-// what the grid showed, and the box says so, in every language.
+// what the grid showed, and the box names the file and says so, in every
+// language.
 TEST_F(ABSRWDIDLogicTest, AShortFileFillsTheRowsItHoldsAndItsBoxSaysHowManyValuesItHeld)
 {
     ConnectAndLoad();
@@ -673,9 +676,12 @@ TEST_F(ABSRWDIDLogicTest, AShortFileFillsTheRowsItHoldsAndItsBoxSaysHowManyValue
         std::istringstream text(boxes[0].text);
         for (std::string line; std::getline(text, line);)
             lines.push_back(line);
-        ASSERT_EQ(lines.size(), 3u) << boxes[0].text;
-        // The usual text first, then the count in figures and what it means.
+        ASSERT_EQ(lines.size(), 4u) << boxes[0].text;
+        // The usual text and the file first, then the count in figures and
+        // what it means.
         EXPECT_EQ(lines[0], LanguageText(222));
+        EXPECT_EQ(lines[1], path);
+        lines.erase(lines.begin() + 1);
         const std::string count = " 39 / " + std::to_string(rows);
         ASSERT_GT(lines[1].size(), count.size());
         EXPECT_EQ(lines[1].substr(lines[1].size() - count.size()), count);
@@ -688,6 +694,70 @@ TEST_F(ABSRWDIDLogicTest, AShortFileFillsTheRowsItHoldsAndItsBoxSaysHowManyValue
         }
     }
     LanguageIndex = 1;
+    std::remove(path.c_str());
+}
+
+// Whatever bytes the ECU gives a text field (an unprogrammed 0xFF filler, a
+// stray control byte, a Latin-1 letter) reach its cell as they are, and the
+// program's own file gives every cell back unchanged.
+TEST_F(ABSRWDIDLogicTest, WhateverBytesTheEcuGaveComeBackFromTheSavedFile)
+{
+    ConnectAndLoad();
+    // A calibration record with two text fields: bytes 20..23 and 24..27.
+    _tagABSDIDdesc_* calibration = nullptr;
+    for (auto& record : ParameterDidTable)
+        if (record.name == ABSRWDIDLogic::kCalibrationRecord)
+            calibration = &record;
+    ASSERT_NE(calibration, nullptr);
+    std::vector<std::string> textFields;
+    for (auto& sub : calibration->SubFields) {
+        if (sub.ByteIndex == 20 || sub.ByteIndex == 24) {
+            sub.DataType = "ASCII";
+            sub.BitLenth = 32;
+            textFields.push_back(sub.SubDataName);
+        }
+    }
+    ASSERT_EQ(textFields.size(), 2u);
+    Bytes_t stored = Stored(0x00A0);
+    ASSERT_GT(stored.size(), 28u);
+    const uint8_t given[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x41, 0x0A, 0xE9, 0x1B};
+    std::copy(std::begin(given), std::end(given), stored.begin() + 20);
+    bench.ecu->RegisterDid(0x00A0, stored, true, true);
+
+    Choose(kCalibration);
+    const std::vector<std::string> read = [&] {
+        std::vector<std::string> values;
+        for (const auto& row : logic.State().rows)
+            values.push_back(row.Value);
+        return values;
+    }();
+    ASSERT_EQ(Value(textFields[0]), std::string(4, '\xFF'));
+    // The second in whichever order the page reads it.
+    std::string second = Value(textFields[1]);
+    std::string secondGiven(given + 4, given + 8);
+    std::sort(second.begin(), second.end());
+    std::sort(secondGiven.begin(), secondGiven.end());
+    ASSERT_EQ(second, secondGiven);
+
+    const std::string path = ::testing::TempDir() + "parameters-page-ecu-bytes.ini";
+    bench.files.QueueAnswer(path);
+    logic.SaveParameterFile();
+    ASSERT_EQ(PageBoxes().size(), 1u);
+    EXPECT_EQ(PageBoxes()[0].text, LanguageText(179));
+    Edit(textFields[0], "x");
+    Edit(textFields[1], "y");
+    Edit("Number of Axles", "5");
+    Forget();
+
+    bench.files.QueueAnswer(path);
+    logic.LoadParameterFile();
+    ASSERT_EQ(PageBoxes().size(), 1u);
+    EXPECT_EQ(PageBoxes()[0].text, LanguageText(222));
+    std::vector<std::string> loaded;
+    for (const auto& row : logic.State().rows)
+        loaded.push_back(row.Value);
+    EXPECT_EQ(loaded, read);
+    EXPECT_THAT(bench.Requests(), IsEmpty());
     std::remove(path.c_str());
 }
 
@@ -714,10 +784,11 @@ std::string PageHoldings(const ABSRWDIDLogic& logic)
     return held;
 }
 
-// A file whose bytes are not text is no parameter file: it is refused with a
-// box that names it and says why, in every language, and the grids, the
-// flags and the tabs stay as they were. A text line that is not a valid
-// value still loads as it stands, and the write names it.
+// A file whose bytes are not text, that holds no value, is too large or has
+// a line no value has is no parameter file: it is refused with a box that
+// names it and says why, in every language, and the grids, the flags and the
+// tabs stay as they were. A text line that is not a valid value still loads
+// as it stands, and the write names it.
 TEST_F(ABSRWDIDLogicTest, AFileThatIsNotTextIsRefusedAndTheGridAndTheFlagsStayAsTheyWere)
 {
     ConnectAndLoad();
@@ -744,25 +815,36 @@ TEST_F(ABSRWDIDLogicTest, AFileThatIsNotTextIsRefusedAndTheGridAndTheFlagsStayAs
     std::string utf16 = "\xFF\xFE"; // as a text editor's "Unicode" saves it
     for (char c : std::string("Basic_Parameters\r\n3\r\n"))
         utf16 += std::string(1, c) + '\0';
-    std::string ansi = text;
-    ansi.insert(21, "Gr\xF6\xDF" "e\r\n"); // code page 1252, not UTF-8: byte 24
+    // A list without the program's header, edited and saved in code page
+    // 1252 (not UTF-8): byte 6.
+    std::string ansi = "3\r\nGr\xF6\xDF" "e\r\n" + text.substr(21);
+    std::string longLine = text;
+    longLine.insert(18, std::string(5000, '3')); // line 2
 
     struct Case {
         const char* name;
         std::string bytes;
-        int why;         // 678 control character, 679 not UTF-8; 0: either
-        const char* at;  // the byte named; nullptr: any
+        int why;         // 678 control character, 679 not UTF-8 (0: either), 683 no values,
+                         // 684 too large, 685 a line too long
+        const char* at;  // the number named; nullptr: any, "": none
     };
     const std::vector<Case> cases{
         {"random.bin", random, 0, nullptr},
         {"nul.ini", withNul, 678, "20"},
         {"utf16.ini", utf16, 679, "1"},
-        {"ansi.ini", ansi, 679, "24"},
+        {"ansi.ini", ansi, 679, "6"},
+        {"empty.ini", "", 683, ""},
+        {"large.ini", std::string(2 * 1024 * 1024, '\n'), 684, "2097152"},
+        {"long-line.ini", longLine, 685, "2"},
     };
     const std::string held = PageHoldings(logic);
-    const char* const english[] = {"This file is not a parameter text file; nothing was loaded:",
-                                   "It holds a control character, which text does not have, at byte:",
-                                   "It holds bytes that are not UTF-8 text, from byte:"};
+    const std::map<int, const char*> english{
+        {677, "This file is not a parameter text file; nothing was loaded:"},
+        {678, "It holds a control character, which text does not have, at byte:"},
+        {679, "It holds bytes that are not UTF-8 text, from byte:"},
+        {683, "It holds no parameter values."},
+        {684, "It is larger than a parameter text file can be. Its size in bytes:"},
+        {685, "It has a line longer than a parameter value can be, line:"}};
     for (int language = 0; language < kLanguageCount; ++language) {
         LanguageIndex = language;
         ASSERT_TRUE(LoadLanguageConfig());
@@ -787,18 +869,19 @@ TEST_F(ABSRWDIDLogicTest, AFileThatIsNotTextIsRefusedAndTheGridAndTheFlagsStayAs
             ASSERT_EQ(lines.size(), 3u) << boxes[0].text;
             EXPECT_EQ(lines[0], LanguageText(677));
             EXPECT_EQ(lines[1], path);
-            const int why = lines[2].rfind(LanguageText(678), 0) == 0 ? 678 : 679;
-            if (c.why) {
-                EXPECT_EQ(why, c.why);
+            const int why = c.why ? c.why : lines[2].rfind(LanguageText(678), 0) == 0 ? 678 : 679;
+            if (c.at && !*c.at) {
+                EXPECT_EQ(lines[2], LanguageText(why));
+            } else {
+                ASSERT_EQ(lines[2].rfind(LanguageText(why) + " ", 0), 0u) << lines[2];
+                const std::string at = lines[2].substr(LanguageText(why).size() + 1);
+                if (c.at)
+                    EXPECT_EQ(at, c.at);
+                else
+                    EXPECT_GE(std::stoul(at), 1u);
             }
-            ASSERT_EQ(lines[2].rfind(LanguageText(why) + " ", 0), 0u) << lines[2];
-            const std::string at = lines[2].substr(LanguageText(why).size() + 1);
-            if (c.at)
-                EXPECT_EQ(at, c.at);
-            else
-                EXPECT_GE(std::stoul(at), 1u);
             for (const std::string& line : {lines[0], lines[2]}) {
-                const char* const wanted = line == lines[0] ? english[0] : english[why - 677];
+                const char* const wanted = english.at(line == lines[0] ? 677 : why);
                 if (language == 1)
                     EXPECT_EQ(line.rfind(wanted, 0), 0u) << line;
                 else
