@@ -102,4 +102,42 @@ TEST(FittedColumns, ANarrowListCutsTheNameBelowItsHeadingToEndInsideTheList)
     Settle();
 }
 
+// A line too long for its list (made longer than the list as its font
+// measures it, whatever the font) ends in an ellipsis, leaves the list
+// without sideways scrolling, and shows whole as the tool tip where the
+// mouse rests on it; a line that fits shows no tool tip.
+TEST(FittedColumns, ALineTooLongForItsListShowsWholeOnHover)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "lines", wxPoint(0, 0), wxSize(500, 300));
+    auto* panel = new wxPanel(frame);
+    wxListCtrl* list = CreateLineList(panel, wxID_ANY, wxSize(300, 150));
+    frame->Show();
+    Settle();
+    wxWindow* rows = RowWindowOf(list);
+    wxString longLine = wxString::FromUTF8("P1201 Датчик давления модулятора 1");
+    while (list->GetTextExtent(longLine).x <= rows->GetClientSize().x)
+        longLine += wxString::FromUTF8(", обрыв цепи");
+    const wxString shortLine = "C0113";
+    ShowLines(list, {shortLine, longLine});
+    Settle();
+
+    EXPECT_LE(list->GetColumnWidth(0), rows->GetClientSize().x) << "the list scrolls sideways";
+    EXPECT_EQ(LinesOf(list), (std::vector<wxString>{shortLine, longLine}));
+    auto hover = [&](long row) {
+        wxRect cell;
+        EXPECT_TRUE(list->GetItemRect(row, cell));
+        if (rows != list)
+            cell.Offset(-rows->GetPosition());
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(cell.GetTopLeft() + wxPoint(4, cell.height / 2));
+        motion.SetEventObject(rows);
+        rows->GetEventHandler()->ProcessEvent(motion);
+        return rows->GetToolTipText();
+    };
+    EXPECT_EQ(hover(1), longLine);
+    EXPECT_EQ(hover(0), wxString());
+    frame->Destroy();
+    Settle();
+}
+
 } // namespace
