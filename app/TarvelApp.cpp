@@ -74,7 +74,10 @@ void CTarvelApp::SetTimerFactoryForTests(tarvel::TimerFactory* timers)
 
 bool CTarvelApp::OnInit()
 {
-    wxInitAllImageHandlers();
+    // Once a process (a second start-up in the same process, as the tests
+    // make, finds them there).
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
 
     // The registry profile "DOVU" (a file config where there is no registry).
     if (!ProfileFileForTests().empty())

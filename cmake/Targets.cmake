@@ -34,9 +34,26 @@ function(tarvel_logic_sources target)
   set_property(GLOBAL APPEND PROPERTY TARVEL_LOGIC_TARGETS ${target})
 endfunction()
 
+# The fonts GUI tests draw with: only those of the packages the project
+# installs (tests/support/fonts.conf), whatever else the machine has, so their
+# widths are the same on every machine. Empty: the machine's own fonts.
+set(TARVEL_TEST_FONTCONFIG "${CMAKE_CURRENT_LIST_DIR}/../tests/support/fonts.conf" CACHE STRING
+  "fontconfig file the GUI tests run with (FONTCONFIG_FILE); empty for the machine's fonts")
+
+# The ctest properties every GUI test gets: its label and its fonts.
+function(tarvel_gui_test_properties out)
+  set(properties LABELS gui)
+  if(TARVEL_TEST_FONTCONFIG)
+    get_filename_component(fonts "${TARVEL_TEST_FONTCONFIG}" ABSOLUTE)
+    list(APPEND properties ENVIRONMENT "FONTCONFIG_FILE=${fonts}")
+  endif()
+  set(${out} ${properties} PARENT_SCOPE)
+endfunction()
+
 # A GoogleTest executable registered with CTest.
 #   tarvel_test(<name> SOURCES a.cpp b.cpp LIBS lib1 lib2 [GUI] [SUPPORT])
 # GUI tests need a display; the test script runs the whole suite under xvfb-run.
+# They run with the project's fonts (TARVEL_TEST_FONTCONFIG).
 # SUPPORT links the shared test support (tests/support), whose main resets
 # every program-wide global before each test.
 function(tarvel_test name)
@@ -52,13 +69,13 @@ function(tarvel_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   endif()
   tarvel_warnings(${name})
-  set(labels unit)
+  set(properties LABELS unit)
   if(T_GUI)
-    set(labels gui)
+    tarvel_gui_test_properties(properties)
   endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES LABELS ${labels} TIMEOUT 120)
+    PROPERTIES ${properties} TIMEOUT 120)
 endfunction()
 
 # One folder of function pages, in four parts:

@@ -64,3 +64,58 @@ std::vector<int> FitColumns(int room, const std::vector<FittedColumn>& columns)
     widths[rest] += room - taken;
     return widths;
 }
+
+namespace {
+
+// The length of the UTF-8 character that starts at `s[i]` (a stray byte is
+// one).
+size_t CharacterLength(const std::string& s, size_t i)
+{
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (i + length > s.size())
+        return 1;
+    for (size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+            return 1;
+    return length;
+}
+
+} // namespace
+
+std::vector<std::string> TellApartBeginnings(const std::vector<std::string>& texts)
+{
+    std::vector<std::string> beginnings;
+    beginnings.reserve(texts.size());
+    for (const std::string& text : texts) {
+        // The most bytes it shares at its start with a text unlike it.
+        size_t shared = 0;
+        bool alone = true;
+        for (const std::string& other : texts) {
+            if (other == text)
+                continue;
+            alone = false;
+            size_t same = 0;
+            while (same < text.size() && same < other.size() && text[same] == other[same])
+                ++same;
+            shared = std::max(shared, same);
+        }
+        if (alone) {
+            beginnings.push_back(std::string());
+            continue;
+        }
+        // Back to the start of the character the texts part in, then with
+        // that character.
+        size_t end = 0;
+        while (end < text.size()) {
+            const size_t next = end + CharacterLength(text, end);
+            if (next > shared) {
+                end = next;
+                break;
+            }
+            end = next;
+        }
+        beginnings.push_back(text.substr(0, std::min(end, text.size())));
+    }
+    return beginnings;
+}

@@ -6,6 +6,7 @@
 // Plain arithmetic on pixel widths: the caller measures the texts.
 #pragma once
 
+#include <string>
 #include <vector>
 
 enum class ColumnRole {
@@ -38,3 +39,10 @@ struct FittedColumn {
 // `room` (the list then scrolls sideways), with the Whole columns still
 // whole.
 std::vector<int> FitColumns(int room, const std::vector<FittedColumn>& columns);
+
+// How much of each of `texts` (UTF-8) a list must show where it cuts them at
+// their end, so that no two different texts read the same: each text's
+// beginning up to and with the first character in which it differs from
+// every other text that starts like it (the whole text where another one is
+// longer but begins with all of it). Equal texts are not told apart.
+std::vector<std::string> TellApartBeginnings(const std::vector<std::string>& texts);

@@ -1,6 +1,7 @@
 #include "FittedColumns.h"
 
 #include <wx/clntdata.h>
+#include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/grid.h>
 #include <wx/listctrl.h>
@@ -23,9 +24,9 @@ public:
     using Width = std::function<int(int column)>;
 
     ColumnFitter(std::vector<ColumnFitting> columns, std::function<int()> room, Measure measure, Apply apply,
-                 Width width)
+                 Width width, std::function<void()> after = {})
         : columns_(std::move(columns)), room_(std::move(room)), measure_(std::move(measure)), apply_(std::move(apply)),
-          width_(std::move(width))
+          width_(std::move(width)), after_(std::move(after))
     {
     }
 
@@ -40,6 +41,8 @@ public:
             if (now >= 0 && now != widths[c])
                 apply_(static_cast<int>(c), widths[c]);
         }
+        if (after_)
+            after_();
         fitting_ = false;
     }
 
@@ -62,6 +65,7 @@ private:
     Measure measure_;
     Apply apply_;
     Width width_;
+    std::function<void()> after_; // once the widths are set
     bool fitting_ = false;
     bool pending_ = false;
 };
@@ -122,6 +126,53 @@ std::vector<FittedColumn> Measured(const std::vector<ColumnFitting>& columns, st
     return fitted;
 }
 
+// A grid cell's text cut short loses its middle to an ellipsis, or where
+// another text of its column then reads the same, its end or its beginning,
+// whichever keeps it apart: two different texts never read the same.
+void TellCutCellsApart(wxGrid* grid)
+{
+    constexpr wxEllipsizeMode kModes[] = {wxELLIPSIZE_MIDDLE, wxELLIPSIZE_END, wxELLIPSIZE_START};
+    // What the grid keeps from a cell's width beside its text.
+    constexpr int kTextInset = 2;
+    wxClientDC dc(grid->GetGridWindow());
+    const int rows = grid->GetNumberRows();
+    for (int c = 0; c < grid->GetNumberCols(); ++c) {
+        const int room = grid->GetColSize(c) - kTextInset;
+        std::vector<wxString> texts(static_cast<size_t>(rows));
+        std::vector<wxString> shown(static_cast<size_t>(rows));
+        std::vector<int> modes(static_cast<size_t>(rows), 0);
+        auto shownAs = [&](int r, int mode) {
+            dc.SetFont(grid->GetCellFont(r, c));
+            return wxControl::Ellipsize(texts[static_cast<size_t>(r)], dc, kModes[mode], room, wxELLIPSIZE_FLAGS_NONE);
+        };
+        for (int r = 0; r < rows; ++r) {
+            texts[static_cast<size_t>(r)] = grid->GetCellValue(r, c);
+            shown[static_cast<size_t>(r)] = shownAs(r, 0);
+        }
+        for (int r = 0; r < rows; ++r) {
+            const size_t i = static_cast<size_t>(r);
+            if (shown[i] == texts[i])
+                continue;
+            for (int mode = 0; mode < 3; ++mode) {
+                const wxString candidate = mode == 0 ? shown[i] : shownAs(r, mode);
+                bool alike = false;
+                for (size_t o = 0; o < texts.size() && !alike; ++o)
+                    alike = o != i && texts[o] != texts[i] && shown[o] == candidate;
+                if (!alike) {
+                    modes[i] = mode;
+                    shown[i] = candidate;
+                    break;
+                }
+            }
+        }
+        for (int r = 0; r < rows; ++r) {
+            const wxEllipsizeMode wanted = kModes[modes[static_cast<size_t>(r)]];
+            if (grid->GetCellFitMode(r, c).GetEllipsizeMode() != wanted)
+                grid->SetCellFitMode(r, c, wxGridFitMode::Ellipsize(wanted));
+        }
+    }
+}
+
 ColumnFitter* FitterOf(wxWindow* control)
 {
     return control ? dynamic_cast<ColumnFitter*>(control->GetClientObject()) : nullptr;
@@ -161,8 +212,11 @@ wxWindow* RowWindowOf(wxListCtrl* list)
 
 void KeepColumnsFitted(wxGrid* grid, std::vector<ColumnFitting> columns)
 {
-    // A text cut short ends in an ellipsis.
-    grid->SetDefaultCellFitMode(wxGridFitMode::Ellipsize());
+    // A text cut short loses its middle to an ellipsis: its beginning and
+    // its end stay in view, so that texts that differ only at their end
+    // ("..., minutes part", "..., whole hours") still read differently (and
+    // where that is not enough, TellCutCellsApart chooses another part).
+    grid->SetDefaultCellFitMode(wxGridFitMode::Ellipsize(wxELLIPSIZE_MIDDLE));
     auto room = [grid] {
         const int rows = grid->GetNumberRows();
         const int height = grid->GetColLabelSize() + (rows > 0 ? grid->CellToRect(rows - 1, 0).GetBottom() + 1 : 0);
@@ -185,7 +239,8 @@ void KeepColumnsFitted(wxGrid* grid, std::vector<ColumnFitting> columns)
     };
     ColumnFitter* fitter = KeepFitter(
         grid, new ColumnFitter(std::move(columns), room, measure, [grid](int c, int width) { grid->SetColSize(c, width); },
-                              [grid](int c) { return c < grid->GetNumberCols() ? grid->GetColSize(c) : -1; }));
+                              [grid](int c) { return c < grid->GetNumberCols() ? grid->GetColSize(c) : -1; },
+                              [grid] { TellCutCellsApart(grid); }));
     wxWindow* cells = grid->GetGridWindow();
     cells->Bind(wxEVT_MOTION, [grid, cells](wxMouseEvent& event) {
         event.Skip();

@@ -1,8 +1,9 @@
 // Grids and report lists whose columns fit the width they have (the rule is
 // ColumnFit.h): measured from their header and cell texts in the fonts they
 // are drawn in, fitted again whenever the control is resized or told that its
-// texts changed. A text cut short in its column (it ends in an ellipsis)
-// shows whole as the mouse's tool tip.
+// texts changed. A text cut short in its column (an ellipsis stands for its
+// middle in a grid, for its end in a list) shows whole as the mouse's tool
+// tip.
 #pragma once
 
 #include "ColumnFit.h"

@@ -1,5 +1,6 @@
 #include "TextFit.h"
 
+#include "LineBreaks.h"
 #include "TextMeasure.h"
 
 #include <algorithm>
@@ -62,43 +63,6 @@ uint32_t DecodeAt(const std::string& s, size_t i, size_t& next)
     return cp;
 }
 
-// Punctuation that never ends a line: opening marks.
-bool OpensALine(uint32_t cp)
-{
-    switch (cp) {
-    case '(': case '[': case '{':
-    case 0x00AB: // «
-    case 0x2018: // ‘
-    case 0x201C: // “
-    case 0x3008: case 0x300A: case 0x300C: case 0x300E: case 0x3010: // 〈 《 「 『 【
-    case 0x3014: case 0x3016: case 0x3018: case 0x301A: case 0x301D: // 〔 〖 〘 〚 〝
-    case 0xFF08: case 0xFF3B: case 0xFF5B: case 0xFF5F: case 0xFF62: // （ ［ ｛ ｟ ｢
-        return true;
-    default: return false;
-    }
-}
-
-// Punctuation that never starts a line: closing marks of every script the
-// reports print (Latin, Cyrillic, Chinese full-width and ideographic).
-bool ClosesALine(uint32_t cp)
-{
-    switch (cp) {
-    case '!': case ')': case ',': case '.': case ':': case ';': case '?': case ']': case '}': case '%':
-    case 0x00BB: // »
-    case 0x2019: // ’
-    case 0x201D: // ”
-    case 0x2026: // …
-        return true;
-    default: break;
-    }
-    return (cp >= 0x3000 && cp <= 0x303F && !OpensALine(cp)) ||
-           (cp >= 0xFF01 && cp <= 0xFF0F && cp != 0xFF08) || (cp >= 0xFF1A && cp <= 0xFF1F) || cp == 0xFF09 ||
-           cp == 0xFF3D || cp == 0xFF5D;
-}
-
-// A mark that belongs to the character before it.
-bool Combines(uint32_t cp) { return (cp >= 0x0300 && cp <= 0x036F) || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F); }
-
 // Where a text may break besides its blanks.
 enum class BreakAt {
     Blanks,     // only at blanks
@@ -107,11 +71,6 @@ enum class BreakAt {
     Anywhere,   // between any two characters, marks and punctuation too: the
                 // last resort before a cut (a run of closing or combining marks)
 };
-
-bool MayBreakBetween(uint32_t previous, uint32_t cp)
-{
-    return !ClosesALine(cp) && !OpensALine(previous) && !Combines(cp);
-}
 
 Pieces BreakPieces(const std::string& text, BreakAt at)
 {

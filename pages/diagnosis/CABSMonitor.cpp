@@ -18,6 +18,10 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 wxString U(const std::string& text)
 {
@@ -119,7 +123,7 @@ bool CABSMonitor::Create(wxWindow* parent)
     body_->Add(left_, 0, wxEXPAND);
     body_->Add(values_, 1, wxEXPAND | wxALL, 6);
     body_->Add(right_, 0, wxEXPAND);
-    dids_->SetMinSize(wxSize(kDidListWidth, kListLeastHeight));
+    dids_->SetMinSize(wxSize(DidListLeastWidth(kDidListWidth), kListLeastHeight));
     FillWithList(values_);
     wide_ = false;
     Arrange(true);
@@ -149,15 +153,33 @@ void CABSMonitor::Arrange(bool wide)
         side->Detach(dids_);
     }
     if (wide) {
-        dids_->SetMinSize(wxSize(kDidListWidth, kListLeastHeight));
+        dids_->SetMinSize(wxSize(DidListLeastWidth(kDidListWidth), kListLeastHeight));
         left_->Add(dids_, 1, wxEXPAND | wxALL, 6);
         left_->Add(controls_, 0, wxALL, 6);
     } else {
         // As narrow as the buttons, and low: the identifiers scroll.
-        dids_->SetMinSize(wxSize(kListLeastWidth, 3 * dids_->GetCharHeight()));
+        dids_->SetMinSize(wxSize(DidListLeastWidth(kListLeastWidth), 3 * dids_->GetCharHeight()));
         right_->Add(controls_, 0, wxEXPAND | wxALL, 6);
         right_->Add(dids_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
     }
+}
+
+int CABSMonitor::DidListLeastWidth(int base) const
+{
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < dids_->GetCount(); ++i)
+        names.push_back(dids_->GetString(i).utf8_string());
+    int beginning = 0;
+    int whole = 0;
+    const std::vector<std::string> beginnings = TellApartBeginnings(names);
+    for (size_t i = 0; i < names.size(); ++i) {
+        beginning = std::max(beginning, dids_->GetTextExtent(U(beginnings[i])).x);
+        whole = std::max(whole, dids_->GetTextExtent(U(names[i])).x);
+    }
+    // What the list takes beside its texts (check boxes, margins, scroll
+    // bar), as the list reckons it for the size that shows them whole.
+    const int besides = std::max(0, dids_->GetBestSize().x - whole);
+    return std::max(base, beginning + besides);
 }
 
 void CABSMonitor::OnReload(AppMessageEvent&)
@@ -180,6 +202,11 @@ void CABSMonitor::RenderState()
         dids_->Clear();
         for (const std::string& name : s.didNames)
             dids_->Append(U(name));
+        // Wide enough again for the new names to be told apart.
+        const wxSize least = dids_->GetMinSize();
+        dids_->SetMinSize(wxSize(DidListLeastWidth(wide_ ? kDidListWidth : kListLeastWidth), least.y));
+        if (dids_->GetMinSize() != least)
+            RelayoutNow();
     }
     for (size_t i = 0; i < s.checked.size() && i < dids_->GetCount(); ++i)
         if (dids_->IsChecked(static_cast<unsigned>(i)) != s.checked[i])

@@ -52,6 +52,9 @@ private:
     // page's whole height.
     void OnSizeMonitor(wxSizeEvent& event);
     void Arrange(bool wide);
+    // The identifier list's least width: no two identifiers it cuts short
+    // read the same (ColumnFit.h), and never narrower than `base`.
+    int DidListLeastWidth(int base) const;
 
     wxCheckListBox* dids_ = nullptr;
     wxListCtrl* values_ = nullptr;

@@ -6,7 +6,13 @@
 #include "AdapterFixture.h"
 #include "CanDriverLibraries.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
@@ -140,3 +146,20 @@ TEST_F(VendorDriverTest, TheSimulationSwitchLeavesTheInstalledLibrariesAlone)
 }
 
 } // namespace
+
+// The loader reads its search path once, when the program starts: run by
+// hand rather than by ctest (which sets it), the program starts itself again
+// with the fake driver folder on it.
+int main(int argc, char** argv)
+{
+    const char* path = std::getenv("LD_LIBRARY_PATH");
+    const std::string current = path ? path : "";
+    if ((":" + current + ":").find(":" + kFakeDir + ":") == std::string::npos) {
+        const std::string wanted = current.empty() ? kFakeDir : kFakeDir + ":" + current;
+        setenv("LD_LIBRARY_PATH", wanted.c_str(), 1);
+        execv("/proc/self/exe", argv);
+        std::perror("starting again with the fake drivers on the loader path"); // the tests then say what is missing
+    }
+    ::testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -30,10 +30,19 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/checkbox.h>
+#include <wx/control.h>
+#include <wx/dcclient.h>
 #include <wx/grid.h>
+#include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -126,10 +135,104 @@ public:
         }
     }
 
+    // Texts cut short in a column must not read the same where they differ:
+    // each column of `list` as the list draws it (the generic list cuts a
+    // text at its end and draws "..." after it).
+    void CheckReadApart(wxListCtrl* list, const char* what)
+    {
+        for (int c = 0; c < list->GetColumnCount(); ++c) {
+            std::vector<wxString> texts;
+            std::vector<wxString> shown;
+            int room = list->GetColumnWidth(c) - kListTextInset;
+            // The first column draws the row-height picture before its text.
+            int pictureWidth = 0;
+            int pictureHeight = 0;
+            if (c == 0 && list->GetImageList(wxIMAGE_LIST_SMALL) &&
+                list->GetImageList(wxIMAGE_LIST_SMALL)->GetSize(0, pictureWidth, pictureHeight))
+                room -= pictureWidth + kListPictureMargin;
+            for (long r = 0; r < list->GetItemCount(); ++r) {
+                texts.push_back(list->GetItemText(r, c));
+                shown.push_back(Beginning(texts.back(), room, "...", [list](const wxString& t) {
+                    return list->GetTextExtent(t).x;
+                }));
+            }
+            ExpectReadApart(texts, shown, where_ + " " + what + " column " + std::to_string(c));
+        }
+    }
+
+    // The same for a grid, which ellipsizes each cell's text as its fit
+    // mode says.
+    void CheckReadApart(wxGrid* grid, const char* what)
+    {
+        wxClientDC dc(grid->GetGridWindow());
+        for (int c = 1; c < grid->GetNumberCols(); ++c) {
+            std::vector<wxString> texts;
+            std::vector<wxString> shown;
+            for (int r = 0; r < grid->GetNumberRows(); ++r) {
+                texts.push_back(grid->GetCellValue(r, c));
+                dc.SetFont(grid->GetCellFont(r, c));
+                shown.push_back(wxControl::Ellipsize(texts.back(), dc, grid->GetCellFitMode(r, c).GetEllipsizeMode(),
+                                                     grid->GetColSize(c) - kGridTextInset, wxELLIPSIZE_FLAGS_NONE));
+            }
+            ExpectReadApart(texts, shown, where_ + " " + what + " column " + std::to_string(c));
+        }
+    }
+
+    // The same for a check list, which shows the beginning of each text
+    // that fits beside its check box (the room the list reckons for the
+    // boxes, margins and scroll bar when it asks for its best size).
+    void CheckReadApart(wxCheckListBox* list, const char* what)
+    {
+        std::vector<wxString> texts;
+        int whole = 0;
+        for (unsigned i = 0; i < list->GetCount(); ++i) {
+            texts.push_back(list->GetString(i));
+            whole = std::max(whole, list->GetTextExtent(texts.back()).x);
+        }
+        const int room = list->GetSize().x - (list->GetBestSize().x - whole);
+        std::vector<wxString> shown;
+        for (const wxString& text : texts)
+            shown.push_back(Beginning(text, room, wxString(), [list](const wxString& t) {
+                return list->GetTextExtent(t).x;
+            }));
+        ExpectReadApart(texts, shown, where_ + " " + what);
+    }
+
     // How many cut texts the checks met (each of them hovered).
     int Cut() const { return cut_; }
 
 private:
+    // What the generic list and the grid keep from a cell's width beside its
+    // text.
+    static constexpr int kListTextInset = 8;
+    static constexpr int kGridTextInset = 2;
+    static constexpr int kListPictureMargin = 5;
+
+    // `text` as it reads in `room` pixels: whole where it fits, else as much
+    // of its beginning as fits with `mark` after it.
+    static wxString Beginning(const wxString& text, int room, const wxString& mark,
+                              const std::function<int(const wxString&)>& width)
+    {
+        if (width(text) <= room)
+            return text;
+        wxString shown = text;
+        while (!shown.empty() && width(shown) + (mark.empty() ? 0 : width(mark)) > room)
+            shown.RemoveLast();
+        return shown + mark;
+    }
+
+    static void ExpectReadApart(const std::vector<wxString>& texts, const std::vector<wxString>& shown,
+                                const std::string& at)
+    {
+        std::map<wxString, wxString> firstWith;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const auto [seen, added] = firstWith.emplace(shown[i], texts[i]);
+            if (!added && seen->second != texts[i])
+                ADD_FAILURE() << at << ": '" << seen->second.utf8_string() << "' and '" << texts[i].utf8_string()
+                              << "' both read '" << shown[i].utf8_string() << "'";
+        }
+    }
+
     std::string where_;
     int cut_ = 0;
 };
@@ -196,14 +299,25 @@ TEST_P(ListFit, EveryFittedListShowsItsLastColumn)
     ASSERT_NE(parameters, nullptr);
     ASSERT_GT(parameters->Grid()->GetNumberRows(), 0);
     check.Check(parameters->Grid(), "parameters");
+    check.CheckReadApart(parameters->Grid(), "parameters");
     ASSERT_TRUE(pagetour::OpenPage(app_, tarvel::TabLiftingAxleCalibration));
     auto* lifting = dynamic_cast<CLiftingAxleCalibration*>(view->Page(tarvel::TabLiftingAxleCalibration));
     ASSERT_NE(lifting, nullptr);
     check.Check(lifting->Grid(), "lifting-axle calibration");
+    check.CheckReadApart(lifting->Grid(), "lifting-axle calibration");
 
     ASSERT_TRUE(pagetour::OpenPage(app_, tarvel::TabMonitor));
     auto* monitor = dynamic_cast<CABSMonitor*>(view->Page(tarvel::TabMonitor));
     ASSERT_NE(monitor, nullptr);
+    // Its identifiers, as the page shows them before any is chosen.
+    ASSERT_GT(monitor->DidList()->GetCount(), 0u);
+    check.CheckReadApart(monitor->DidList(), "live data identifiers");
+    // Its values, all of them shown.
+    guidriver::Toggle(monitor->SelectAllBox(), true);
+    guidriver::Click(monitor->DisplayButton());
+    ASSERT_TRUE(guidriver::PumpUntil([monitor] { return monitor->ValueList()->GetItemCount() > 0; }));
+    guidriver::Click(monitor->DisplayButton());
+    pagetour::Settle();
     check.Check(monitor->ValueList(), "live data");
 
     ASSERT_TRUE(pagetour::OpenPage(app_, tarvel::TabSystemTag));
@@ -214,11 +328,10 @@ TEST_P(ListFit, EveryFittedListShowsItsLastColumn)
     ASSERT_GT(tag->List()->GetItemCount(), 0);
     check.Check(tag->List(), "system tag");
 
-    // The descriptions are longer than the room they get, so the hover was
-    // tried.
-    if (GetParam().language.index != 0) {
-        EXPECT_GT(check.Cut(), 0) << Where();
-    }
+    // Descriptions longer than the room they get, as this font measures
+    // them, were hovered above (that the hover shows a cut text whole is
+    // shown on a text made too long for its list in FittedColumnsTest).
+    std::cout << "[ figures  ] " << Where() << ": " << check.Cut() << " cut texts hovered\n";
 }
 
 // The Trouble Codes list after Read DTC.
@@ -242,10 +355,8 @@ TEST_P(ListFit, TroubleCodesShowLongLinesWholeOnHover)
     ASSERT_TRUE(faultsRead()) << Where();
     LastColumnChecker check(Where());
     check.Check(page->FaultList(), "trouble codes");
-    // Its first line is longer than the list in Russian.
-    if (GetParam().language.index == 2) {
-        EXPECT_GT(check.Cut(), 0) << Where();
-    }
+    check.CheckReadApart(page->FaultList(), "trouble codes");
+    std::cout << "[ figures  ] " << Where() << ": " << check.Cut() << " cut lines hovered\n";
 }
 
 std::vector<FitCase> Cases()
@@ -303,10 +414,8 @@ TEST_P(FaultCheckListFit, TheFaultListNeverScrollsSideways)
     ASSERT_GT(page->FaultList()->GetItemCount(), 0) << where;
     LastColumnChecker check(where);
     check.Check(page->FaultList(), "fault check");
-    // Its line is longer than the list in Russian, in the page's large font.
-    if (GetParam().index == 2) {
-        EXPECT_GT(check.Cut(), 0) << where;
-    }
+    check.CheckReadApart(page->FaultList(), "fault check");
+    std::cout << "[ figures  ] " << where << ": " << check.Cut() << " cut lines hovered\n";
     // Cleared and filled with a short line, it leaves no sideways scrolling
     // behind.
     guidriver::Click(page->ClearContentsButton());

@@ -167,8 +167,13 @@ Measured Measure(wxDialog& box, const wxWindow* mainWindow)
                 fault("line '" + line.utf8_string() + "' is " + std::to_string(width) + " px wide in a text " +
                       std::to_string(rect.width) + " px wide");
         }
-        const int lineHeight = text->GetTextExtent("Hg").y;
-        if (rect.height < static_cast<int>(lines.size()) * lineHeight)
+        // Each line as high as the font measures it alone (in its script's
+        // font), less the part of a pixel the toolkit rounds away when it
+        // lays the lines out together.
+        int linesHeight = 0;
+        for (const wxString& line : lines)
+            linesHeight += text->GetTextExtent(line.empty() ? wxString("Hg") : line).y - 1;
+        if (rect.height < linesHeight)
             fault("text " + Describe(rect) + " is lower than its " + std::to_string(lines.size()) + " lines");
         seen.lines += static_cast<int>(lines.size());
         seen.shownText << label << "\n";

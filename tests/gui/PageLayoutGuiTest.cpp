@@ -448,11 +448,9 @@ TEST_P(PageLayout, EveryListShowsItsValuesWholeAndInView)
     ASSERT_NE(lifting, nullptr);
     ASSERT_GT(lifting->Grid()->GetNumberRows(), 0);
     check.Check(lifting->Grid(), 2, "lifting-axle calibration");
-    // Its descriptions (Chinese ones excepted) do not fit beside the values
-    // at 1024 pixels.
-    if (GetParam().size.x == 1024 && GetParam().language.index != 0) {
-        EXPECT_TRUE(check.CheckCutTextsShowOnHover(lifting->Grid(), "lifting-axle calibration"));
-    }
+    // A description that does not fit beside the values, as this font
+    // measures it, shows whole on hover.
+    check.CheckCutTextsShowOnHover(lifting->Grid(), "lifting-axle calibration");
 
     // The columns follow when the navigation pane takes more of the window.
     {
@@ -509,10 +507,9 @@ TEST_P(PageLayout, EveryListShowsItsValuesWholeAndInView)
     pagetour::Settle();
     ASSERT_GT(odr->OdrInfoList()->GetItemCount(), 0);
     check.Check(odr->OdrInfoList(), 2, "recorder information");
-    // Its descriptions are cut in the longer languages at 1024 pixels.
-    if (GetParam().size.x == 1024 && GetParam().language.index >= 2) {
-        EXPECT_TRUE(check.CheckCutTextsShowOnHover(odr->OdrInfoList(), "recorder information"));
-    }
+    // A description cut short, as this font measures it, shows whole on
+    // hover.
+    check.CheckCutTextsShowOnHover(odr->OdrInfoList(), "recorder information");
     ASSERT_TRUE(pagetour::OpenPage(app_, tarvel::TabOdrTrip));
     auto* trips = dynamic_cast<CODR_Trip_Info*>(view->Page(tarvel::TabOdrTrip));
     ASSERT_NE(trips, nullptr);

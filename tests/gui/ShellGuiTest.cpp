@@ -25,6 +25,7 @@
 #include "Restarter.h"
 
 #include "ProgramUnderTest.h"
+#include "WxPump.h"
 
 #include <gtest/gtest.h>
 
@@ -280,8 +281,12 @@ TEST_F(TarvelGui, NavigationItemsAre35PixelsHighAndScrollSideways)
     EXPECT_EQ(items, 13);
     // An item wider than the pane can be scrolled to.
     EXPECT_TRUE(tree->HasFlag(wxHSCROLL));
-    // A caption wider than the pane (as Russian ones are) can be scrolled to.
-    const wxString wide(wxString::FromUTF8("Проверка напряжения питания, очень длинная строка"));
+    // A caption wider than the pane (as Russian ones are) can be scrolled to:
+    // one wider than the whole window as the tree's font measures it (the
+    // pane widens to fit its captions, but never as far as that).
+    wxString wide(wxString::FromUTF8("Проверка напряжения питания"));
+    while (tree->GetTextExtent(wide).x <= Frame()->GetClientSize().x)
+        wide += wxString::FromUTF8(", очень длинная строка");
     tarvel::Services().text = [&wide](int row) { return row == 8 ? std::string(wide.utf8_str()) : std::string(); };
     Frame()->Navigation()->RebuildNavTree();
     for (int i = 0; i < 3; ++i) {
@@ -690,9 +695,14 @@ TEST_F(TarvelGui, ChoosingAnotherLanguageAsksForARestart)
     EXPECT_FALSE(restarter.Requests()[0].empty());
     EXPECT_EQ(prompter_->Count(), 1u); // the notice
     EXPECT_EQ(LanguageIndex, 2);
-    // Back to English for the rest of the run.
+    // The program ends from here: its waits end early.
+    EXPECT_TRUE(tarvel::GetPump().QuitRequested());
+    // The recording restarter ended nothing: back to English, and to waits
+    // that wait, for the rest of the run.
     rc.language->SetSelection(1);
     LanguageIndex = 1;
+    if (auto* pump = dynamic_cast<tarvel::WxPump*>(&tarvel::GetPump()))
+        pump->SetMainWindowClosing(false);
 }
 
 // Runs last: closing the window takes the program down. The user closes it

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -136,6 +137,30 @@ TEST(ColumnFit, EveryLeastWidthComesBeforeAnyColumnGrows)
             EXPECT_EQ(total, c.room) << c.what << ": the columns do not end at the list's edge";
         }
     }
+}
+
+// How much of each text a list must show for no two to read the same.
+TEST(ColumnFit, TellApartBeginningsEndWithTheFirstCharacterThatDiffers)
+{
+    using Texts = std::vector<std::string>;
+    const struct {
+        const char* what;
+        Texts texts;
+        Texts beginnings;
+    } cases[] = {
+        {"differing at the end: all of them", {"Brake Pressures Modulator 1", "Brake Pressures Modulator 2"},
+         {"Brake Pressures Modulator 1", "Brake Pressures Modulator 2"}},
+        {"Cyrillic, differing in a two-byte character", {"Давления модулятора 1", "Давление питания"},
+         {"Давления", "Давление"}},
+        {"differing at the start: one character", {"Wheel Speeds", "Demand Pressure", "Switch Inputs", "Supply"},
+         {"W", "D", "Sw", "Su"}},
+        {"one the beginning of another: the shorter whole", {"Session", "Session 2"}, {"Session", "Session "}},
+        {"equal texts are not told apart", {"Brake Pressure Left", "Brake Pressure Left"}, {"", ""}},
+        {"Chinese", {"调节器1制动压力", "调节器2制动压力"}, {"调节器1", "调节器2"}},
+        {"nothing", {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TellApartBeginnings(c.texts), c.beginnings) << c.what;
 }
 
 } // namespace

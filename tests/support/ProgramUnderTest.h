@@ -2,6 +2,14 @@
 // but on a temporary copy of the shipped data and with a profile file of its
 // own, so no test touches the user's settings. Every message box is recorded
 // instead of waiting for a click, and a failed wx check fails the test.
+//
+// wx (and GTK under it) is started once per test program, by its first
+// Start, and ended after its last test: a toolkit started a second time in
+// one process draws with what its first run tore down. Each Start runs the
+// program's start-up (OnInit) anew on that one application object, each Stop
+// its close (OnExit), so every case of a test program can run in one process.
+// The working folder, which the program makes its own folder, is the
+// fixture's too: Stop puts back the one Start found.
 #pragma once
 
 #include "TarvelApp.h"
@@ -13,6 +21,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/toplevel.h>
 
 #include <filesystem>
 #include <functional>
@@ -22,6 +31,42 @@
 #include <vector>
 
 namespace tarvel_test {
+
+namespace detail {
+
+// The one application object of the test program, once wx runs.
+inline CTarvelApp*& RunningApp()
+{
+    static CTarvelApp* app = nullptr;
+    return app;
+}
+
+// Ends wx after the program's last test.
+class WxEnd : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (!RunningApp())
+            return;
+        wxEntryCleanup();
+        RunningApp() = nullptr;
+    }
+};
+
+// Closes every window a test left open and drops the events still queued
+// for the program that is gone.
+inline void ClearAfterProgram()
+{
+    for (int round = 0; round < 5 && !wxTopLevelWindows.empty(); ++round) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (!window->IsBeingDeleted())
+                window->Destroy();
+        wxTheApp->ProcessPendingEvents(); // and deletes the windows destroyed above
+    }
+    wxTheApp->DeletePendingEvents();
+}
+
+} // namespace detail
 
 class ProgramUnderTest {
 public:
@@ -35,8 +80,10 @@ public:
         folder = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        // The shipped data (XML files and data folders), not the binaries.
-        for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+        // The shipped data beside the test program (XML files and data
+        // folders), not the binaries.
+        const fs::path shipped = fs::path(tarvel::ExecutablePath()).parent_path();
+        for (const auto& entry : fs::directory_iterator(shipped)) {
             if (entry.is_directory())
                 fs::copy(entry.path(), folder / entry.path().filename(), fs::copy_options::recursive);
             else if (entry.path().extension() == ".xml")
@@ -66,7 +113,8 @@ public:
 
     bool Run(const char* name)
     {
-
+        std::error_code ec;
+        startFolder = std::filesystem::current_path(ec);
         wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
                               const wxString& msg) {
             ADD_FAILURE() << "wx assertion " << cond << " " << msg << " in " << func << " at " << file << ":"
@@ -74,8 +122,6 @@ public:
         });
         tarvel::SetProgramFolder(folder.string());
         CTarvelApp::SetProfileFileForTests(wxString::FromUTF8((folder / "profile.ini").string()));
-        app = new CTarvelApp;
-        wxApp::SetInstance(app);
         // The program's name, then `arguments` (its command line).
         static std::vector<std::string> words;
         static std::vector<char*> argvWords;
@@ -91,8 +137,21 @@ public:
         // Boxes of the start-up itself (a missing data file) are recorded too.
         prompter = new tarvel::RecordingPrompter;
         CTarvelApp::SetPrompterForTests(prompter);
-        if (!wxEntryStart(argc, argv))
-            return false;
+        if (!detail::RunningApp()) {
+            app = new CTarvelApp;
+            wxApp::SetInstance(app);
+            if (!wxEntryStart(argc, argv)) {
+                app = nullptr; // deleted by the failed start
+                return false;
+            }
+            detail::RunningApp() = app;
+            ::testing::AddGlobalTestEnvironment(new detail::WxEnd);
+        } else {
+            app = detail::RunningApp();
+            app->argc = argc;
+            app->argv.Init(argc, argv);
+        }
+        running = true;
         started = app->CallOnInit();
         tarvel::SetPrompter(prompter);
         return started;
@@ -109,7 +168,9 @@ public:
                 wxTheApp->Yield(true);
             app->OnExit();
         }
-        wxEntryCleanup();
+        if (running)
+            detail::ClearAfterProgram();
+        running = false;
         tarvel::SetPrompter(nullptr);
         CTarvelApp::SetPrompterForTests(nullptr);
         delete prompter;
@@ -118,6 +179,8 @@ public:
         started = false;
         tarvel::SetProgramFolder(std::string());
         std::error_code ec;
+        if (!startFolder.empty())
+            std::filesystem::current_path(startFolder, ec);
         if (!keepFolder)
             std::filesystem::remove_all(folder, ec);
     }
@@ -129,6 +192,12 @@ public:
     bool started = false;
     bool keepFolder = false;
     std::filesystem::path folder;
+    // The working folder before the program made its own folder the working
+    // folder; Stop goes back to it.
+    std::filesystem::path startFolder;
+
+private:
+    bool running = false; // the program's start-up ran (or failed) and Stop has not cleared after it
 };
 
 } // namespace tarvel_test

@@ -354,7 +354,10 @@ TEST_P(DownloadHeldQuestionGui, TheDownloadSurvivesAQuestionLeftOpen)
             Choose(languages, otherLanguage);
     });
     ask.Start(5);
+    // The simulated bus outlives a run of the program in this process: what
+    // an earlier case recorded on it stays out of this one's count.
     bus->SetRecording(true);
+    const size_t recordedBefore = bus->Recorded().size();
     const auto start = SteadyClock::now();
     Click(page, CEPBDownLoad::ID_START_DOWNLOAD);
     const auto end = SteadyClock::now();
@@ -375,7 +378,8 @@ TEST_P(DownloadHeldQuestionGui, TheDownloadSurvivesAQuestionLeftOpen)
 
     // Every block the tester began reached the ECU whole: as many
     // TransferData requests as first frames of one went out.
-    const std::vector<sim::CanFrame> sent = bus->Recorded();
+    const std::vector<sim::CanFrame> recorded = bus->Recorded();
+    const std::vector<sim::CanFrame> sent(recorded.begin() + static_cast<long>(recordedBefore), recorded.end());
     const auto blocksBegun = std::count_if(sent.begin(), sent.end(), [](const sim::CanFrame& f) {
         return f.id == tarvel::kUdsRequestCanId && (f.data[0] >> 4) == 1 && f.data[2] == 0x36;
     });
