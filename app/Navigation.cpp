@@ -6,7 +6,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #ifdef __WXMSW__
-#include <commctrl.h>
+#include <wx/msw/wrapcctl.h> // <windows.h>, then the common controls
 #endif
 
 #include <algorithm>
@@ -80,7 +80,7 @@ CNavTree::CNavTree(wxWindow* parent, wxWindowID id)
     // A cut caption must not pop up in a tip over the item below it, where
     // the tip would take that item's click.
     const HWND tree = static_cast<HWND>(GetHWND());
-    ::SetWindowLong(tree, GWL_STYLE, ::GetWindowLong(tree, GWL_STYLE) | TVS_NOTOOLTIPS);
+    ::SetWindowLongPtrW(tree, GWL_STYLE, ::GetWindowLongPtrW(tree, GWL_STYLE) | TVS_NOTOOLTIPS);
 #endif
     // Nor any tip of ours.
     Bind(wxEVT_TREE_ITEM_GETTOOLTIP, [](wxTreeEvent& event) { event.Veto(); });
@@ -90,12 +90,24 @@ void CNavTree::SetItemHeight(int pixels)
 {
     itemHeight_ = pixels;
 #ifdef __WXMSW__
-    TreeView_SetItemHeight(GetHWND(), pixels);
+    TreeView_SetItemHeight(static_cast<HWND>(GetHWND()), pixels);
 #else
     // The generic tree measures its rows from the font and only ever makes
     // them taller than it measured; a font change measures them anew.
     m_lineHeight = pixels;
     Refresh();
+#endif
+}
+
+int CNavTree::ScrolledSideways() const
+{
+#ifdef __WXMSW__
+    // The native tree scrolls sideways by pixels.
+    return GetScrollPos(wxHORIZONTAL);
+#else
+    int unit = 0;
+    GetScrollPixelsPerUnit(&unit, nullptr);
+    return GetViewStart().x * unit;
 #endif
 }
 
@@ -164,9 +176,7 @@ int CNavigation::NeededWidth() const
 {
     // The right end of the widest caption, wherever the tree is scrolled.
     int right = 0;
-    int unit = 0;
-    tree_->GetScrollPixelsPerUnit(&unit, nullptr);
-    const int scrolled = tree_->GetViewStart().x * unit;
+    const int scrolled = tree_->ScrolledSideways();
     for (const wxTreeItemId& id : TreeItems()) {
         wxRect rect;
         if (tree_->GetBoundingRect(id, rect, true))

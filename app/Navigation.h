@@ -23,6 +23,8 @@ public:
     CNavTree(wxWindow* parent, wxWindowID id);
     void SetItemHeight(int pixels);
     int ItemHeight() const { return itemHeight_; }
+    // How far the tree is scrolled sideways, in pixels.
+    int ScrolledSideways() const;
 
 private:
     int itemHeight_ = 0;

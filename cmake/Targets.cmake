@@ -15,7 +15,13 @@ function(tarvel_define_wx_target)
     target_include_directories(tarvel_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
     target_compile_definitions(tarvel_wx INTERFACE ${wxWidgets_DEFINITIONS})
     target_compile_options(tarvel_wx INTERFACE ${wxWidgets_CXX_FLAGS})
-    target_link_libraries(tarvel_wx INTERFACE ${wxWidgets_LIBRARIES})
+    set(libraries ${wxWidgets_LIBRARIES})
+    if(WIN32)
+      # wx-config makes every program a windowed one; only tarvel.exe is
+      # (WIN32_EXECUTABLE), tests and tools keep their console.
+      list(REMOVE_ITEM libraries -mwindows -Wl,--subsystem,windows)
+    endif()
+    target_link_libraries(tarvel_wx INTERFACE ${libraries})
   endif()
 endfunction()
 
@@ -62,6 +68,8 @@ function(tarvel_test name)
   # Tests stand above every layer, wherever their folder is (the link graph
   # files them under tests/).
   set_property(TARGET ${name} PROPERTY TARVEL_TEST ON)
+  # What every test may need of the operating system (TestPlatform.h).
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   if(T_SUPPORT)
     target_link_libraries(${name} PRIVATE ${T_LIBS} tarvel_test_main tarvel_test_support GTest::gmock GTest::gtest
       Threads::Threads)
@@ -72,6 +80,16 @@ function(tarvel_test name)
   set(properties LABELS unit)
   if(T_GUI)
     tarvel_gui_test_properties(properties)
+  endif()
+  if(TARVEL_TESTS_WHOLE)
+    # One test per program, all its cases in one process (under Wine a
+    # process per case costs seconds), judged by GoogleTest's own result.
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set_tests_properties(${name} PROPERTIES ${properties} TIMEOUT 3000)
+    if(T_GUI)
+      set_property(DIRECTORY APPEND PROPERTY TARVEL_GUI_TEST_PROGRAMS ${name})
+    endif()
+    return()
   endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
@@ -127,8 +145,17 @@ endfunction()
 # (Suite.Name); call this after the folder's tests are declared, so the
 # properties are set once the tests exist.
 #   tarvel_tests_run_alone(Suite.Name ...)
+# Where each test program is one test (TARVEL_TESTS_WHOLE), the folder's
+# window test programs run alone instead.
 function(tarvel_tests_run_alone)
   if(NOT TARVEL_BUILD_TESTS OR NOT TARVEL_BUILD_GUI)
+    return()
+  endif()
+  if(TARVEL_TESTS_WHOLE)
+    get_property(programs DIRECTORY PROPERTY TARVEL_GUI_TEST_PROGRAMS)
+    if(programs)
+      set_tests_properties(${programs} PROPERTIES RUN_SERIAL TRUE)
+    endif()
     return()
   endif()
   string(MD5 key "${CMAKE_CURRENT_SOURCE_DIR}")

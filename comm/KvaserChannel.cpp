@@ -207,7 +207,7 @@ int CanlibChannel::ObjBufWrite(int index, int id, void* data, unsigned int lengt
 {
     return CANLIB_CALL(canObjBufWrite, handle_, index, id, data, length, flags);
 }
-unsigned int CanlibChannel::GetVersionEx(unsigned int itemCode)
+unsigned int CanlibChannel::GetVersionExtended(unsigned int itemCode)
 {
     return Canlib().canGetVersionEx ? Canlib().canGetVersionEx(itemCode) : 0;
 }

@@ -81,7 +81,7 @@ public:
     int ObjBufSetFilter(int index, unsigned int code, unsigned int mask);
     int ObjBufSetFlags(int index, unsigned int flags);
     int ObjBufWrite(int index, int id, void* data, unsigned int length, unsigned int flags);
-    static unsigned int GetVersionEx(unsigned int itemCode);
+    static unsigned int GetVersionExtended(unsigned int itemCode);
     static int ParamCommitChanges();
     static int ParamCreateNewEntry();
     static int ParamDeleteEntry(int index);

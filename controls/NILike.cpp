@@ -220,7 +220,7 @@ bool CNILikeLight::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, c
     return true;
 }
 
-bool CNILikeLight::LoadBitmap(const char* relativePath)
+bool CNILikeLight::LoadBitmapFile(const char* relativePath)
 {
     const wxString path = wxString::FromUTF8(tarvel::ProgramDataPath(relativePath));
     bitmap_ = wxBitmap();
@@ -233,9 +233,9 @@ bool CNILikeLight::LoadBitmap(const char* relativePath)
     return bitmap_.IsOk();
 }
 
-bool CNILikeLight::SetBackgroundBitmap() { return LoadBitmap("res/bkGrnd.bmp"); }
-bool CNILikeLight::SetGrayLight() { return LoadBitmap("res/graylight.bmp"); }
-bool CNILikeLight::SetGreenLight() { return LoadBitmap("res/greenlight.bmp"); }
+bool CNILikeLight::SetBackgroundBitmap() { return LoadBitmapFile("res/bkGrnd.bmp"); }
+bool CNILikeLight::SetGrayLight() { return LoadBitmapFile("res/graylight.bmp"); }
+bool CNILikeLight::SetGreenLight() { return LoadBitmapFile("res/greenlight.bmp"); }
 
 void CNILikeLight::Render(wxDC& dc) const
 {

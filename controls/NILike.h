@@ -113,7 +113,7 @@ public:
     static constexpr int kSourceSize = 142;
 
 private:
-    bool LoadBitmap(const char* relativePath);
+    bool LoadBitmapFile(const char* relativePath);
     void OnPaint(wxPaintEvent& event);
 
     wxBitmap bitmap_;

@@ -217,7 +217,7 @@ void HaruPdfCanvas::EndText()
     if (impl_->page) HPDF_Page_EndText(impl_->page);
 }
 
-void HaruPdfCanvas::TextOut(float x, float y, const std::string& utf8)
+void HaruPdfCanvas::TextAt(float x, float y, const std::string& utf8)
 {
     if (!impl_->page || !impl_->font) return;
     impl_->Show(&x, &y, utf8);

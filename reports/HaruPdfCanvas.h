@@ -29,7 +29,7 @@ public:
     float FontSize() const override;
     void BeginText() override;
     void EndText() override;
-    void TextOut(float x, float y, const std::string& utf8) override;
+    void TextAt(float x, float y, const std::string& utf8) override;
     void MoveTextPos(float dx, float dy) override;
     void ShowText(const std::string& utf8) override;
     std::vector<std::string> CharactersNotDrawn() const override;

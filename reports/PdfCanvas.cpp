@@ -4,7 +4,7 @@ namespace tarvel::report {
 
 void TextOutFromTop(PdfCanvas& canvas, float x, float v, const std::string& utf8)
 {
-    canvas.TextOut(x, canvas.PageHeight() - v, utf8);
+    canvas.TextAt(x, canvas.PageHeight() - v, utf8);
 }
 
 void DrawImageFromTop(PdfCanvas& canvas, PdfImage image, float x, float v, float width, float height)

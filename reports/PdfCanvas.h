@@ -51,7 +51,7 @@ public:
     // Text is placed between BeginText and EndText.
     virtual void BeginText() = 0;
     virtual void EndText() = 0;
-    virtual void TextOut(float x, float y, const std::string& utf8) = 0;
+    virtual void TextAt(float x, float y, const std::string& utf8) = 0;
     // Moves the text position by (dx, dy) from the start of the current line
     // (from the origin at the start of a text block), then shows text there.
     virtual void MoveTextPos(float dx, float dy) = 0;

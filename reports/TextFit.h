@@ -82,7 +82,7 @@ float DefaultFloor(float size);
 // `size` (with the inset kept from the rules above and below).
 float RoomHeightForLines(const ReportFont& font, float size, const std::vector<std::string>& lines);
 
-// Draws the lines with TextOut in the canvas's font, setting each line's
+// Draws the lines with TextAt in the canvas's font, setting each line's
 // size and restoring the size in force before.
 void DrawFittedLines(PdfCanvas& canvas, const std::vector<FittedLine>& lines);
 

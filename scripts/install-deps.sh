@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Tarvel needs to build, run and test. Only
 # what is missing is installed, so running it again is quick.
+#   install-deps.sh           for the Linux program
+#   install-deps.sh windows   for the Windows program: the MinGW-w64 cross
+#                             compiler, Wine, and what fetching and building
+#                             Debian's source packages takes
 set -euo pipefail
+if [ "${1:-}" = windows ]; then
+  packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    wine wine64 dpkg-dev xz-utils bzip2 cmake make pkg-config ccache xvfb xauth
+  )
+else
 packages=(
   g++ cmake make pkg-config
   libwxgtk3.2-dev libtinyxml-dev libhpdf-dev
@@ -10,6 +20,7 @@ packages=(
   libpng-dev libjpeg-dev fonts-dejavu-core fonts-urw-base35 poppler-utils poppler-data qpdf
   binutils srecord libusb-1.0-0-dev libx11-dev ccache
 )
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

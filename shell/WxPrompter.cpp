@@ -88,9 +88,9 @@ long IconFlag(MsgIcon icon)
 // buttons, but never wider than its screen; it stands in the middle of the
 // main window. Escape and the title bar's close button answer No on a Yes/No
 // box (they answer Cancel where there is a Cancel button).
-class MessageBox : public wxDialog {
+class PromptBox : public wxDialog {
 public:
-    MessageBox(wxWindow* parent, const wxString& text, const wxString& caption, MsgIcon icon, MsgButtons buttons,
+    PromptBox(wxWindow* parent, const wxString& text, const wxString& caption, MsgIcon icon, MsgButtons buttons,
                MsgDefault defaultButton)
         : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
     {
@@ -237,7 +237,7 @@ MsgAnswer WxPrompter::ShowWithDefault(const std::string& text, const std::string
 MsgAnswer WxPrompter::ShowBox(const std::string& text, const std::string& caption, MsgIcon icon,
                               MsgButtons buttons, MsgDefault defaultButton)
 {
-    MessageBox box(MainWindow(), wxString::FromUTF8(EscapeUnshowableBytes(text)),
+    PromptBox box(MainWindow(), wxString::FromUTF8(EscapeUnshowableBytes(text)),
                    wxString::FromUTF8(EscapeUnshowableBytes(caption)), icon, buttons, defaultButton);
     switch (box.ShowModal()) {
     case wxID_YES: return MsgAnswer::Yes;

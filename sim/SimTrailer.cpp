@@ -754,7 +754,7 @@ void SimTrailer::SetPressureReadRefused(uint16_t did, bool refused)
         RegisterPressureReader(*ecu_, did);
 }
 
-void SimTrailer::SetForm(TrailerForm form)
+void SimTrailer::SetTrailerForm(TrailerForm form)
 {
     {
         std::lock_guard<std::mutex> lock(core_->mutex);

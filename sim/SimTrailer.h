@@ -81,7 +81,7 @@ public:
     // handlers answer conditionsNotCorrect.
     void AttachTo(SimEcu& ecu);
 
-    void SetForm(TrailerForm form);
+    void SetTrailerForm(TrailerForm form);
     TrailerForm Form() const;
     void SetEquipment(const TrailerEquipment& equipment);
     TrailerEquipment Equipment() const;

@@ -5,6 +5,15 @@
 // traces. Failures are reported as debug traces and answer 0.
 #pragma once
 
+// <windows.h> turns EncryptFile and DecryptFile into its own calls' names;
+// in this header they are the cipher's.
+#ifdef EncryptFile
+#undef EncryptFile
+#endif
+#ifdef DecryptFile
+#undef DecryptFile
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -209,7 +209,7 @@ bool CWordAutomation::Put(AutomationObject& target, const std::string& property,
     return Call(target, property, InvokeKind::PropertyPut, args);
 }
 
-std::shared_ptr<AutomationObject> CWordAutomation::GetObject(AutomationObject& target, const std::string& member,
+std::shared_ptr<AutomationObject> CWordAutomation::MemberObject(AutomationObject& target, const std::string& member,
                                                              const std::vector<NamedArgument>& args)
 {
     AutomationValue value;
@@ -230,7 +230,7 @@ std::shared_ptr<AutomationObject> CWordAutomation::Selection()
         Fail(std::string(kProgId) + " is not running.");
         return nullptr;
     }
-    return GetObject(*application_, "Selection");
+    return MemberObject(*application_, "Selection");
 }
 
 bool CWordAutomation::SetVisible(bool visible)
@@ -244,7 +244,7 @@ bool CWordAutomation::NewDocument()
 {
     if (!application_)
         return Fail(std::string(kProgId) + " is not running.");
-    auto documents = GetObject(*application_, "Documents");
+    auto documents = MemberObject(*application_, "Documents");
     if (!documents)
         return false;
     AutomationValue added;
@@ -258,7 +258,7 @@ bool CWordAutomation::OpenDocument(const std::string& fileName)
 {
     if (!application_)
         return Fail(std::string(kProgId) + " is not running.");
-    auto documents = GetObject(*application_, "Documents");
+    auto documents = MemberObject(*application_, "Documents");
     if (!documents)
         return false;
     AutomationValue opened;
@@ -272,7 +272,7 @@ bool CWordAutomation::SaveAs(const std::string& fileName)
 {
     if (!application_)
         return Fail(std::string(kProgId) + " is not running.");
-    auto active = GetObject(*application_, "ActiveDocument");
+    auto active = MemberObject(*application_, "ActiveDocument");
     return active && Call(*active, "SaveAs", InvokeKind::Method, {{"FileName", AutomationValue::String(fileName)}});
 }
 
@@ -280,7 +280,7 @@ bool CWordAutomation::CloseDocument(bool saveChanges)
 {
     if (!application_)
         return Fail(std::string(kProgId) + " is not running.");
-    auto active = GetObject(*application_, "ActiveDocument");
+    auto active = MemberObject(*application_, "ActiveDocument");
     if (!active || !Call(*active, "Close", InvokeKind::Method, {{"SaveChanges", AutomationValue::Bool(saveChanges)}}))
         return false;
     document_.reset();
@@ -362,7 +362,7 @@ bool CWordAutomation::SetFont(const std::string& name, double size, long colour,
     auto selection = Selection();
     if (!selection)
         return false;
-    auto font = GetObject(*selection, "Font");
+    auto font = MemberObject(*selection, "Font");
     if (!font)
         return false;
     return Put(*font, "Name", AutomationValue::String(name)) && Put(*font, "Size", AutomationValue::Double(size)) &&
@@ -375,7 +375,7 @@ bool CWordAutomation::SetParagraph(int lineSpacingRule, double leftIndentCharact
     auto selection = Selection();
     if (!selection)
         return false;
-    auto paragraph = GetObject(*selection, "ParagraphFormat");
+    auto paragraph = MemberObject(*selection, "ParagraphFormat");
     if (!paragraph)
         return false;
     return Put(*paragraph, "LineSpacingRule", AutomationValue::Int(lineSpacingRule)) &&
@@ -388,7 +388,7 @@ long CWordAutomation::ComputeStatistics(int statistic)
         Fail(std::string(kProgId) + " is not running.");
         return -1;
     }
-    auto active = GetObject(*application_, "ActiveDocument");
+    auto active = MemberObject(*application_, "ActiveDocument");
     if (!active)
         return -1;
     AutomationValue count;
@@ -409,7 +409,7 @@ std::vector<std::string> CWordAutomation::GetSpellingSuggestions(const std::stri
         Fail(std::string(kProgId) + " is not running.");
         return {};
     }
-    auto suggestions = GetObject(*application_, "GetSpellingSuggestions", {{"Word", AutomationValue::String(word)}});
+    auto suggestions = MemberObject(*application_, "GetSpellingSuggestions", {{"Word", AutomationValue::String(word)}});
     if (!suggestions)
         return {};
     AutomationValue count;
@@ -422,7 +422,7 @@ std::vector<std::string> CWordAutomation::GetSpellingSuggestions(const std::stri
     }
     std::vector<std::string> words;
     for (long index = 1; index <= count.intValue; ++index) {
-        auto item = GetObject(*suggestions, "Item", {{"Index", AutomationValue::Int(index)}});
+        auto item = MemberObject(*suggestions, "Item", {{"Index", AutomationValue::Int(index)}});
         if (!item)
             return {};
         AutomationValue name;

@@ -157,7 +157,7 @@ private:
               const std::vector<NamedArgument>& args = {}, AutomationValue* result = nullptr);
     bool Put(AutomationObject& target, const std::string& property, AutomationValue value);
     // Fetches an object-valued property of target (e.g. "Selection").
-    std::shared_ptr<AutomationObject> GetObject(AutomationObject& target, const std::string& member,
+    std::shared_ptr<AutomationObject> MemberObject(AutomationObject& target, const std::string& member,
                                                 const std::vector<NamedArgument>& args = {});
     std::shared_ptr<AutomationObject> Selection();
     bool Fail(const std::string& text);

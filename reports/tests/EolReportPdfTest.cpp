@@ -26,6 +26,7 @@
 #include <set>
 #include <sstream>
 #include <tuple>
+#include "TestPlatform.h"
 
 using namespace tarvel::report;
 using pdfkit::RecordingPdfCanvas;
@@ -68,7 +69,7 @@ const unsigned char kLogo64x24[] = {
 std::string MakeTempFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-eolreport-XXXXXX").string();
-    if (!mkdtemp(&pattern[0])) throw std::runtime_error("mkdtemp failed");
+    if (!tarvel_test::MakeTempDir(&pattern[0])) throw std::runtime_error("mkdtemp failed");
     return pattern;
 }
 
@@ -671,7 +672,7 @@ TEST_F(EolReportWriter, ThePlatePageComesFirstOnlyWhenAsked)
         canvas.AddPage(PdfPageSize::A4, PdfOrientation::Landscape);
         canvas.SetFont(WesternReportFont(), 12);
         canvas.BeginText();
-        canvas.TextOut(100, 300, "PLATE");
+        canvas.TextAt(100, 300, "PLATE");
         canvas.EndText();
     };
     source_.inputs.printSystemTag = true;

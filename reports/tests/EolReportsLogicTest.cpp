@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include "TestPlatform.h"
 
 using tarvel_test::BoxIs;
 using tarvel_test::Bytes;
@@ -493,7 +494,7 @@ TEST_F(EolReportsPage, ATickedBoxPutsTheBrakingSystemPlateFirst)
 {
     ASSERT_TRUE(pdfkit::ToolsAvailable());
     std::string folder = (std::filesystem::temp_directory_path() / "tarvel-eolplate-XXXXXX").string();
-    ASSERT_NE(mkdtemp(&folder[0]), nullptr);
+    ASSERT_NE(tarvel_test::MakeTempDir(&folder[0]), nullptr);
     tarvel::ScopedLocalTime time({2024, 5, 3, 14, 5, 9});
     ReportVin = "WPLATE00000000001";
     AllResults(EolPassed);

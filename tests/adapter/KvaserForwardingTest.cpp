@@ -75,8 +75,8 @@ TEST_F(KvaserForwardingTest, StatusComesBackUnchanged)
 
 TEST_F(KvaserForwardingTest, LibraryCallsAndTheParameterDatabase)
 {
-    EXPECT_EQ(tarvel::CanlibChannel::GetVersionEx(canVERSION_CANLIB32_VERSION), 0x0500u);
-    EXPECT_EQ(tarvel::CanlibChannel::GetVersionEx(99), 0u);
+    EXPECT_EQ(tarvel::CanlibChannel::GetVersionExtended(canVERSION_CANLIB32_VERSION), 0x0500u);
+    EXPECT_EQ(tarvel::CanlibChannel::GetVersionExtended(99), 0u);
     EXPECT_EQ(tarvel::CanlibChannel::ParamGetCount(), canERR_NOT_IMPLEMENTED);
     EXPECT_EQ(tarvel::CanlibChannel::ParamCreateNewEntry(), canERR_NOT_IMPLEMENTED);
     EXPECT_EQ(tarvel::CanlibChannel::ParamSwapEntries(1, 2), canERR_NOT_IMPLEMENTED);

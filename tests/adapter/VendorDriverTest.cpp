@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <unistd.h>
+#include "TestPlatform.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ int main(int argc, char** argv)
     const std::string current = path ? path : "";
     if ((":" + current + ":").find(":" + kFakeDir + ":") == std::string::npos) {
         const std::string wanted = current.empty() ? kFakeDir : kFakeDir + ":" + current;
-        setenv("LD_LIBRARY_PATH", wanted.c_str(), 1);
+        tarvel_test::SetEnv("LD_LIBRARY_PATH", wanted.c_str());
         execv("/proc/self/exe", argv);
         std::perror("starting again with the fake drivers on the loader path"); // the tests then say what is missing
     }

@@ -10,6 +10,7 @@
 #include "ProgramPaths.h"
 #include "StoredParameters.h"
 #include "XmlHelpers.h"
+#include "TestPlatform.h"
 
 using namespace definitions_test;
 
@@ -240,7 +241,7 @@ protected:
     StoredParameterTest()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-definitions-XXXXXX").string();
-        folder_ = mkdtemp(&pattern[0]);
+        folder_ = tarvel_test::MakeTempDir(&pattern[0]);
         tarvel::SetProgramFolder(folder_);
         std::filesystem::create_directories(folder_ + "/VADE_StoredParameterConfig");
         LanguageIndex = -1;
@@ -322,7 +323,7 @@ protected:
     DamagedDefinitionTest()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-damaged-XXXXXX").string();
-        if (!mkdtemp(&pattern[0])) throw std::runtime_error("mkdtemp failed");
+        if (!tarvel_test::MakeTempDir(&pattern[0])) throw std::runtime_error("mkdtemp failed");
         folder_ = pattern;
     }
     ~DamagedDefinitionTest() override

@@ -19,6 +19,7 @@
 #include <functional>
 #include <thread>
 #include <vector>
+#include "TestPlatform.h"
 
 namespace dravix_test {
 // An adapter record as the firmware sends it, built by hand.
@@ -943,9 +944,9 @@ TEST_F(DravixApi, TellsWhichUsbLayerADeviceRunsOn)
     uint64_t layer = 99;
     EXPECT_EQ(canIoctl(0, 0, DRAVIX_IOCTL_USB_LAYER, &layer), 0u);
     EXPECT_EQ(layer, 0u) << "not open";
-    setenv("DRAVIX_SIMULATE", "1", 1);
+    tarvel_test::SetEnv("DRAVIX_SIMULATE", "1");
     ASSERT_EQ(OpenDevice(kType, 0, 0), 1u);
-    unsetenv("DRAVIX_SIMULATE");
+    tarvel_test::UnsetEnv("DRAVIX_SIMULATE");
     EXPECT_EQ(canIoctl(0, 0, DRAVIX_IOCTL_USB_LAYER, &layer), 0u);
     EXPECT_EQ(layer, 2u);
     EXPECT_EQ(OpenDevice(kType, 2, 0), 0u) << "no adapter at index 2";

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include "TestPlatform.h"
 
 using namespace tarvel;
 using equipment_test::T;
@@ -23,7 +24,7 @@ using Lines = std::vector<std::string>;
 std::string MakeTempFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-paramfile-XXXXXX").string();
-    char* made = mkdtemp(&pattern[0]);
+    char* made = tarvel_test::MakeTempDir(&pattern[0]);
     if (!made) throw std::runtime_error("mkdtemp failed");
     return pattern;
 }

@@ -243,7 +243,7 @@ TEST_P(EolLayout, EveryRunShowsItsRowsAndItsVerdict)
 
     // The wheel sensors, the automatic test of a three-modulator system in
     // clockwise order: every row of the frame while it runs, and after.
-    trailer_->SetForm(sim::trailerdata::TrailerForm::k4S3M);
+    trailer_->SetTrailerForm(sim::trailerdata::TrailerForm::k4S3M);
     SystemForm.clear();
     ParameterChoice = 1;
     AxleCount = 2;

@@ -18,6 +18,7 @@
 #include "EditEx.h"
 #include "NILike.h"
 #include "ProgramPaths.h"
+#include "TestPlatform.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ protected:
     void SetUp() override
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-lamp-XXXXXX").string();
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        ASSERT_NE(tarvel_test::MakeTempDir(&pattern[0]), nullptr);
         folder_ = pattern;
         std::filesystem::create_directory(folder_ + "/res");
         tarvel::SetProgramFolder(folder_);

@@ -68,13 +68,13 @@ void RecordingPdfCanvas::EndText()
     calls_.push_back(Make(CallKind::EndText));
 }
 
-void RecordingPdfCanvas::TextOut(float x, float y, const std::string& utf8)
+void RecordingPdfCanvas::TextAt(float x, float y, const std::string& utf8)
 {
     if (!valid_ || pages_ == 0) return;
     if (!inText_) balanced_ = false;
     lineX_ = x;
     lineY_ = y;
-    auto call = Make(CallKind::TextOut);
+    auto call = Make(CallKind::TextAt);
     call.x = x;
     call.y = y;
     call.text = utf8;
@@ -109,7 +109,7 @@ std::vector<std::string> RecordingPdfCanvas::CharactersNotDrawn() const
     // only a real document knows.
     std::vector<std::string> missing;
     for (const RecordedCall& call : calls_)
-        if (call.kind == CallKind::TextOut || call.kind == CallKind::ShowText)
+        if (call.kind == CallKind::TextAt || call.kind == CallKind::ShowText)
             for (const std::string& character : tarvel::report::CharactersNoFontHolds(call.font, call.text))
                 tarvel::report::AddCharacterOnce(missing, character);
     return missing;
@@ -205,7 +205,7 @@ std::vector<PlacedText> RecordingPdfCanvas::Texts() const
 {
     std::vector<PlacedText> texts;
     for (const auto& c : calls_) {
-        if (c.kind == CallKind::TextOut || c.kind == CallKind::ShowText) {
+        if (c.kind == CallKind::TextAt || c.kind == CallKind::ShowText) {
             const tarvel::report::TextExtent extent = tarvel::report::MeasureText(c.font, c.size, c.text);
             const TextBox box{c.x, c.y - extent.descent, c.x + extent.width, c.y + extent.ascent};
             texts.push_back({c.page, c.x, c.y, c.text, c.font, c.size, box});

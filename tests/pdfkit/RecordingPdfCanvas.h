@@ -19,7 +19,7 @@ using tarvel::report::PdfPageSize;
 using tarvel::report::ReportFont;
 
 enum class CallKind {
-    AddPage, SetFont, SetFontSize, BeginText, EndText, TextOut, MoveTextPos, ShowText,
+    AddPage, SetFont, SetFontSize, BeginText, EndText, TextAt, MoveTextPos, ShowText,
     LoadImage, DrawImage, SetLineWidth, MoveTo, LineTo, Stroke, Save,
 };
 
@@ -28,7 +28,7 @@ struct RecordedCall {
     int page = 0;          // 1-based page the call was made on (0 before the first page)
     float x = 0, y = 0;    // position, or move (MoveTextPos)
     float width = 0, height = 0; // DrawImage; LineWidth in width
-    std::string text;      // UTF-8 text as passed (TextOut, ShowText), file (LoadImage, Save)
+    std::string text;      // UTF-8 text as passed (TextAt, ShowText), file (LoadImage, Save)
     ReportFont font;       // the font in force
     float size = 0;        // the font size in force
     int image = 0;         // image id (LoadImage result, DrawImage argument)
@@ -41,7 +41,7 @@ struct TextBox {
     float left = 0, bottom = 0, right = 0, top = 0;
 };
 
-// A placed text: TextOut, or ShowText at the position MoveTextPos set.
+// A placed text: TextAt, or ShowText at the position MoveTextPos set.
 struct PlacedText {
     int page = 0;
     float x = 0, y = 0;
@@ -97,7 +97,7 @@ public:
     float FontSize() const override { return size_; }
     void BeginText() override;
     void EndText() override;
-    void TextOut(float x, float y, const std::string& utf8) override;
+    void TextAt(float x, float y, const std::string& utf8) override;
     void MoveTextPos(float dx, float dy) override;
     void ShowText(const std::string& utf8) override;
     std::vector<std::string> CharactersNotDrawn() const override;

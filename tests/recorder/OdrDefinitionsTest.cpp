@@ -9,6 +9,7 @@
 #include "OdrDefinitions.h"
 #include "ProgramPaths.h"
 #include "RecorderTestSupport.h"
+#include "TestPlatform.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
     OdrDefinitionsTest()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-recorder-XXXXXX").string();
-        folder_ = mkdtemp(&pattern[0]);
+        folder_ = tarvel_test::MakeTempDir(&pattern[0]);
         tarvel::SetProgramFolder(folder_);
         std::filesystem::create_directories(folder_ + "/VADE_ODR_ParameterConfig");
     }

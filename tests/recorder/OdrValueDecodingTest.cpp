@@ -5,6 +5,7 @@
 
 #include "OdrValueDecoding.h"
 #include "RecorderTestSupport.h"
+#include "TestPlatform.h"
 
 namespace {
 
@@ -116,14 +117,14 @@ TEST_F(OdrValueDecodingTest, J1939TimeDate)
     // No time zone or daylight saving changes a result.
     const char* const zones[] = {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0"};
     for (const char* zone : zones) {
-        setenv("TZ", zone, 1);
+        tarvel_test::SetEnv("TZ", zone);
         tzset();
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(zone) + ": " + c.what);
             EXPECT_EQ(DecodeJ1939TimeDate(c.bytes), c.expected);
         }
     }
-    unsetenv("TZ");
+    tarvel_test::UnsetEnv("TZ");
     tzset();
     EXPECT_TRUE(BoxRows().empty());
 }

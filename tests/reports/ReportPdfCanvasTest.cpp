@@ -11,6 +11,7 @@
 #include "ReportPictures.h"
 #include "ReportTextTable.h"
 #include "ReportsTestSupport.h"
+#include "TestPlatform.h"
 
 using namespace reports_test;
 using namespace tarvel::report;
@@ -41,14 +42,14 @@ public:
     explicit ScopedTempDir(const std::string& folder)
     {
         if (const char* old = std::getenv("TMPDIR")) previous_ = old, hadPrevious_ = true;
-        setenv("TMPDIR", folder.c_str(), 1);
+        tarvel_test::SetEnv("TMPDIR", folder.c_str());
     }
     ~ScopedTempDir()
     {
         if (hadPrevious_) {
-            setenv("TMPDIR", previous_.c_str(), 1);
+            tarvel_test::SetEnv("TMPDIR", previous_.c_str());
         } else {
-            unsetenv("TMPDIR");
+            tarvel_test::UnsetEnv("TMPDIR");
         }
     }
 
@@ -108,9 +109,9 @@ TEST(HaruPdfCanvas, NamesTheCharactersNoFontDraws)
         canvas.AddPage(PdfPageSize::A4, PdfOrientation::Portrait);
         canvas.SetFont(ReportFontForLanguage(language), 10);
         canvas.BeginText();
-        canvas.TextOut(50, 700, "M\xC3\xBCller \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xE7\x8E\x8B \xCE\xA9\xC5\x91 \xE2\x82\xAC");
+        canvas.TextAt(50, 700, "M\xC3\xBCller \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xE7\x8E\x8B \xCE\xA9\xC5\x91 \xE2\x82\xAC");
         EXPECT_EQ(canvas.CharactersNotDrawn(), std::vector<std::string>{});
-        canvas.TextOut(50, 680, "x" + emoji + " " + hangul + " " + yoshi + " " + emoji + hangul);
+        canvas.TextAt(50, 680, "x" + emoji + " " + hangul + " " + yoshi + " " + emoji + hangul);
         canvas.MoveTextPos(0, -20);
         canvas.ShowText("\xFF");
         canvas.EndText();

@@ -13,13 +13,14 @@
 #include "ProgramPaths.h"
 #include "Prompter.h"
 #include "ReportGlobals.h"
+#include "TestPlatform.h"
 
 namespace reports_test {
 
 inline std::string MakeTempFolder(const char* stem)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
-    char* made = mkdtemp(&pattern[0]);
+    char* made = tarvel_test::MakeTempDir(&pattern[0]);
     if (!made) throw std::runtime_error("mkdtemp failed");
     return pattern;
 }

@@ -14,13 +14,14 @@
 #include "Prompter.h"
 #include "ProgramPaths.h"
 #include "SettingsFiles.h"
+#include "TestPlatform.h"
 
 namespace settings_test {
 
 inline std::string MakeTempFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-settings-XXXXXX").string();
-    char* made = mkdtemp(&pattern[0]);
+    char* made = tarvel_test::MakeTempDir(&pattern[0]);
     if (!made) throw std::runtime_error("mkdtemp failed");
     return pattern;
 }

@@ -6,6 +6,7 @@
 #include "SimEcuProfile.h"
 
 #include <cstdlib>
+#include "TestPlatform.h"
 
 using simtest::Bytes;
 using sim::ecudata::EcuProfile;
@@ -267,10 +268,10 @@ namespace {
 TEST(SimEcuBuiltInProfile, EnvironmentSelectsTheAlternateProfile)
 {
     sim::StopBuiltInEcu();
-    ::setenv("TARVEL_SIM_PROFILE", "alternate", 1);
+    tarvel_test::SetEnv("TARVEL_SIM_PROFILE", "alternate");
     EXPECT_EQ(sim::StartBuiltInEcu().Did(0xF1F5), sim::ecudata::Ascii("03"));
     sim::StopBuiltInEcu();
-    ::unsetenv("TARVEL_SIM_PROFILE");
+    tarvel_test::UnsetEnv("TARVEL_SIM_PROFILE");
     EXPECT_EQ(sim::StartBuiltInEcu().Did(0xF1F5), sim::ecudata::Ascii("05"));
     sim::StopBuiltInEcu();
 }

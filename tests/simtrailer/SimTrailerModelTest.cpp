@@ -533,14 +533,14 @@ TEST(SimTrailerModel, FormDecidesF197AndTheModulatorChannels)
     ASSERT_TRUE(rig.ExtendedAndUnlocked());
     const Bytes pulse20{0x2F, 0x00, 0x01, 0x03, 0x20, 0xFF, 0x00};
     EXPECT_EQ(rig.Request(pulse20), (Bytes{0x7F, 0x2F, 0x31}));
-    rig.trailer->SetForm(TrailerForm::k4S3M);
+    rig.trailer->SetTrailerForm(TrailerForm::k4S3M);
     EXPECT_EQ(rig.Read(0xF197), (Bytes{'4', 'S', '3', 'M'}));
     rig.op->TurnWheel(4);
     rig.op->TurnWheel(3);
     EXPECT_TRUE(rig.Positive(pulse20));
     EXPECT_FALSE(rig.trailer->WheelTurning(4));
     EXPECT_TRUE(rig.trailer->WheelTurning(3)) << "one channel per wheel on 4S3M";
-    rig.trailer->SetForm(TrailerForm::k2S2M);
+    rig.trailer->SetTrailerForm(TrailerForm::k2S2M);
     EXPECT_EQ(rig.Read(0xF197), (Bytes{'2', 'S', '2', 'M'}));
     EXPECT_EQ(TrailerRig::U16Msb(rig.Read(0x0012)), 0u) << "no third sensor on 2S2M";
 }
@@ -565,6 +565,7 @@ TEST(SimTrailerModel, EcuOutlivesItsTrailer)
 #include "SimWorld.h"
 
 #include <cstdlib>
+#include "TestPlatform.h"
 
 namespace {
 
@@ -576,7 +577,7 @@ public:
     {
         sim::StopBuiltInEcu();
         if (faults)
-            ::setenv(sim::kTrailerFaultsVariable, faults, 1);
+            tarvel_test::SetEnv(sim::kTrailerFaultsVariable, faults);
         sim::SetBuiltInWorldTime(&clock, &clock);
         sim::StartBuiltInEcu();
         node = world.Bus(1)->Attach(world.Bus(1)->Bitrate());
@@ -585,7 +586,7 @@ public:
     {
         sim::StopBuiltInEcu();
         sim::SetBuiltInWorldTime(nullptr, nullptr);
-        ::unsetenv(sim::kTrailerFaultsVariable);
+        tarvel_test::UnsetEnv(sim::kTrailerFaultsVariable);
     }
 
     // Sends one frame, lets `ms` pass and takes the first frame that came back.

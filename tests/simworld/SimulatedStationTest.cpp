@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include "TestPlatform.h"
 
 namespace {
 
@@ -213,9 +214,9 @@ TEST(SimulatedWorldNotices, NameTheFaultsTheTrailerWasGiven)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list ? c.list : "(not set)");
         if (c.list)
-            ::setenv(sim::kTrailerFaultsVariable, c.list, 1);
+            tarvel_test::SetEnv(sim::kTrailerFaultsVariable, c.list);
         else
-            ::unsetenv(sim::kTrailerFaultsVariable);
+            tarvel_test::UnsetEnv(sim::kTrailerFaultsVariable);
         sim::StopBuiltInEcu();
         EXPECT_TRUE(tarvel::SimulatedWorldNotices().empty()) << "no world, nothing to say";
         sim::SetBuiltInWorldTime(&clock, &clock);
@@ -224,7 +225,7 @@ TEST(SimulatedWorldNotices, NameTheFaultsTheTrailerWasGiven)
         sim::StopBuiltInEcu();
         sim::SetBuiltInWorldTime(nullptr, nullptr);
     }
-    ::unsetenv(sim::kTrailerFaultsVariable);
+    tarvel_test::UnsetEnv(sim::kTrailerFaultsVariable);
 }
 
 // How long the built-in ECU stays silent after a reset: the trailer's time,
@@ -246,16 +247,16 @@ TEST(SimulatedWorldRestart, TheEnvironmentSetsTheBuiltInEcusRestartTime)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(not set)");
         if (c.value)
-            ::setenv(sim::kRestartTimeVariable, c.value, 1);
+            tarvel_test::SetEnv(sim::kRestartTimeVariable, c.value);
         else
-            ::unsetenv(sim::kRestartTimeVariable);
+            tarvel_test::UnsetEnv(sim::kRestartTimeVariable);
         sim::SetBuiltInWorldTime(&clock, &clock);
         sim::SimEcu& ecu = sim::StartBuiltInEcu();
         EXPECT_EQ(ecu.RestartTime(), c.restartMs);
         sim::StopBuiltInEcu();
         sim::SetBuiltInWorldTime(nullptr, nullptr);
     }
-    ::unsetenv(sim::kRestartTimeVariable);
+    tarvel_test::UnsetEnv(sim::kRestartTimeVariable);
 }
 
 } // namespace

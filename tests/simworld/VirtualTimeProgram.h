@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include "TestPlatform.h"
 
 namespace simworldtest {
 
@@ -29,9 +30,9 @@ public:
                const tarvel_test::ProgramUnderTest::Preparation& prepare = {})
     {
         if (faults.empty())
-            ::unsetenv(sim::kTrailerFaultsVariable);
+            tarvel_test::UnsetEnv(sim::kTrailerFaultsVariable);
         else
-            ::setenv(sim::kTrailerFaultsVariable, faults.c_str(), 1);
+            tarvel_test::SetEnv(sim::kTrailerFaultsVariable, faults.c_str());
         sim::SetBuiltInWorldTime(&clock, &clock);
         CTarvelApp::SetTimerFactoryForTests(&timers);
         if (!program.Start(name.c_str(), prepare))
@@ -48,7 +49,7 @@ public:
         std::filesystem::current_path(startFolder);
         CTarvelApp::SetTimerFactoryForTests(nullptr);
         sim::SetBuiltInWorldTime(nullptr, nullptr);
-        ::unsetenv(sim::kTrailerFaultsVariable);
+        tarvel_test::UnsetEnv(sim::kTrailerFaultsVariable);
     }
 
     // Lets virtual time pass in small steps, the window handling its events

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include "TestPlatform.h"
 
 namespace tarvel_test {
 
@@ -171,7 +172,7 @@ size_t FailingFileSystem::Reserve(size_t size)
 std::string MakeTempFolder(const std::string& prefix)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (!mkdtemp(&pattern[0])) throw std::runtime_error("mkdtemp failed");
+    if (!tarvel_test::MakeTempDir(&pattern[0])) throw std::runtime_error("mkdtemp failed");
     return pattern;
 }
 

@@ -300,7 +300,7 @@ TEST_F(UdsFixture, RemoteFrameOnTheResponseIdentifierIsNoAnswer)
         remote.remote = true;
         remote.dlc = 8;
         ecuNode->Send(remote);
-        ecu.SendMessage({0x50, 0x03});
+        ecu.SendEcuMessage({0x50, 0x03});
     };
     ASSERT_EQ(Exchange({0x10, 0x03}), 1);
     EXPECT_EQ(UdsResponse, (Bytes{0x50, 0x03, 0, 0, 0, 0, 0}));

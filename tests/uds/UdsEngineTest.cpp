@@ -42,7 +42,7 @@ public:
 TEST_F(UdsFixture, PendingThenPositiveReturnsThePositiveResponse)
 {
     ecu.onRequest = [&](const Bytes&) {
-        ecu.SendMessage({0x7F, 0x22, 0x78});
+        ecu.SendEcuMessage({0x7F, 0x22, 0x78});
         ecu.SendMessageIn(2000, {0x62, 0xF1, 0x8A, 0x41});
     };
     std::vector<uint8_t> out;
@@ -101,7 +101,7 @@ TEST_F(UdsFixture, LateAnswerToATimedOutRequestIsNotTakenForTheNextOne)
         if (request == Bytes{0x22, 0xF1, 0x8A})
             ecu.SendMessageIn(4000, {0x62, 0xF1, 0x8A, 0x11});
         else if (request == Bytes{0x22, 0xF1, 0x90})
-            ecu.SendMessage({0x62, 0xF1, 0x90, 0x22});
+            ecu.SendEcuMessage({0x62, 0xF1, 0x90, 0x22});
     };
     std::vector<uint8_t> out;
     UdsQuiet = 1;

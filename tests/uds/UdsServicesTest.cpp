@@ -128,7 +128,7 @@ TEST_F(UdsFixture, RequestDownloadKeepsTheMaxBlockLength)
 TEST_F(UdsFixture, ControlDtcSettingWaitsThroughItsOwnPendingAnswer)
 {
     ecu.onRequest = [&](const Bytes&) {
-        ecu.SendMessage({0x7F, 0x85, 0x78});
+        ecu.SendEcuMessage({0x7F, 0x85, 0x78});
         ecu.SendMessageIn(500, {0xC5, 0x02});
     };
     EXPECT_EQ(UdsControlDtcSetting(0x02), 1);
@@ -366,9 +366,9 @@ TEST_P(UdsUnlock, SendsTheKeyOfTheSeed)
         if (r == Bytes{0x27, c.requestSeed}) {
             Bytes answer{0x67, c.requestSeed};
             answer.insert(answer.end(), c.seed.begin(), c.seed.end());
-            ecu.SendMessage(answer);
+            ecu.SendEcuMessage(answer);
         } else if (r.size() == 6 && r[1] == c.requestSeed + 1) {
-            ecu.SendMessage({0x67, static_cast<uint8_t>(c.requestSeed + 1)});
+            ecu.SendEcuMessage({0x67, static_cast<uint8_t>(c.requestSeed + 1)});
         }
     };
     EXPECT_EQ(c.call(), 1);
@@ -391,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UdsFixture, WrongKeyIsReported)
 {
     ecu.onRequest = [&](const Bytes& r) {
-        ecu.SendMessage(r[1] == 0x01 ? Bytes{0x67, 0x01, 1, 2, 3, 4} : Bytes{0x7F, 0x27, 0x35});
+        ecu.SendEcuMessage(r[1] == 0x01 ? Bytes{0x67, 0x01, 1, 2, 3, 4} : Bytes{0x7F, 0x27, 0x35});
     };
     EXPECT_EQ(UdsSecurityAccess(), 0);
     ASSERT_EQ(prompter.Count(), 1u);
@@ -414,13 +414,13 @@ TEST_F(UdsFixture, EolMarkerRunsEveryStepEvenWhenTheSessionFails)
 {
     ecu.onRequest = [&](const Bytes& r) {
         if (r[0] == 0x10)
-            ecu.SendMessage({0x7F, 0x10, 0x22});
+            ecu.SendEcuMessage({0x7F, 0x10, 0x22});
         else if (r == Bytes{0x27, 0x01})
-            ecu.SendMessage({0x67, 0x01, 0x11, 0x22, 0x33, 0x44});
+            ecu.SendEcuMessage({0x67, 0x01, 0x11, 0x22, 0x33, 0x44});
         else if (r[0] == 0x27)
-            ecu.SendMessage({0x67, 0x02});
+            ecu.SendEcuMessage({0x67, 0x02});
         else if (r[0] == 0x2E)
-            ecu.SendMessage({0x6E, 0x00, 0x94});
+            ecu.SendEcuMessage({0x6E, 0x00, 0x94});
     };
     WriteDid0094Byte(1);
     EXPECT_THAT(ecu.requests, ElementsAre(Bytes{0x10, 0x03}, Bytes{0x27, 0x01},

@@ -57,7 +57,7 @@ void ScriptedEcu::SendFrame(const Bytes& bytes, uint8_t dlc)
     node_->Send(f);
 }
 
-void ScriptedEcu::SendMessage(const Bytes& message)
+void ScriptedEcu::SendEcuMessage(const Bytes& message)
 {
     if (message.size() < 8) {
         Bytes sf{static_cast<uint8_t>(message.size())};
@@ -74,7 +74,7 @@ void ScriptedEcu::SendMessage(const Bytes& message)
 
 void ScriptedEcu::SendMessageIn(uint64_t ms, const Bytes& message)
 {
-    clock_.ScheduleIn(ms * 1000, [this, message] { SendMessage(message); });
+    clock_.ScheduleIn(ms * 1000, [this, message] { SendEcuMessage(message); });
 }
 
 void ScriptedEcu::SendFrameIn(uint64_t ms, const Bytes& bytes)

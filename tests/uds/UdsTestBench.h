@@ -51,7 +51,7 @@ public:
     void SendFrame(const Bytes& bytes, uint8_t dlc = 8);
     // Sends a message as a single frame, or a first frame whose consecutive
     // frames follow once the tester's flow control arrived.
-    void SendMessage(const Bytes& message);
+    void SendEcuMessage(const Bytes& message);
     void SendMessageIn(uint64_t ms, const Bytes& message);
     void SendFrameIn(uint64_t ms, const Bytes& bytes);
 
@@ -60,7 +60,7 @@ public:
     // Answers the request with `response` at once.
     void AnswerWith(const Bytes& response)
     {
-        onRequest = [this, response](const Bytes&) { SendMessage(response); };
+        onRequest = [this, response](const Bytes&) { SendEcuMessage(response); };
     }
     // Flow control frames sent for each first frame from the tester. Each
     // entry: delay in ms after the first frame, and the frame bytes.

@@ -99,7 +99,7 @@ TEST_P(UdsEcho, AnswerNotEchoingTheRequestIsPassedOver)
 {
     const EchoCase& c = GetParam();
     ecu.onRequest = [&](const Bytes&) {
-        ecu.SendMessage(c.wrong);
+        ecu.SendEcuMessage(c.wrong);
         ecu.SendMessageIn(100, c.right);
     };
     ASSERT_EQ(PrepareUdsRequest(c.request, static_cast<uint32_t>(c.request.size())), 1);
@@ -144,7 +144,7 @@ TEST_F(UdsFixture, NegativeResponseBoxIgnoresAPositiveAnswer)
 TEST_F(UdsFixture, AnotherServicesAnswerThenTheRightOne)
 {
     ecu.onRequest = [&](const Bytes&) {
-        ecu.SendMessage({0x50, 0x01, 0x83});
+        ecu.SendEcuMessage({0x50, 0x01, 0x83});
         ecu.SendMessageIn(200, {0x51, 0x01});
     };
     EXPECT_EQ(UdsEcuReset(), 1);
@@ -363,7 +363,7 @@ TEST_F(UdsFixture, PendingTimeAnnouncedByTheSessionAnswerIsUsed)
     ASSERT_EQ(UdsDiagnosticSessionControl(0x02), 1);
     EXPECT_EQ(UdsPendingTimeoutMs(), 6000u);
     ecu.onRequest = [&](const Bytes&) {
-        ecu.SendMessage({0x7F, 0x31, 0x78});
+        ecu.SendEcuMessage({0x7F, 0x31, 0x78});
         ecu.SendMessageIn(5800, {0x7F, 0x31, 0x78});
         ecu.SendMessageIn(11600, {0x71, 0x01, 0xFF, 0x00});
     };
@@ -388,7 +388,7 @@ TEST_F(UdsFixture, LongAnswerStartingLateAfterPendingIsReceivedWhole)
     expected[2] = 0xFF;
     expected[3] = 0x00;
     ecu.onRequest = [&](const Bytes&) {
-        ecu.SendMessage({0x7F, 0x31, 0x78});
+        ecu.SendEcuMessage({0x7F, 0x31, 0x78});
         ecu.SendMessageIn(3000, expected);
     };
     std::vector<uint8_t> out;

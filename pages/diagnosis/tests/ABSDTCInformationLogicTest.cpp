@@ -25,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "TestPlatform.h"
 
 namespace {
 
@@ -341,7 +342,7 @@ TEST_F(FaultMemoryPage, WithoutItsTableEveryFaultIsUndefined)
 {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "tarvel-nofaulttable-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    ASSERT_NE(tarvel_test::MakeTempDir(pattern.data()), nullptr);
     {
         tarvel::ScopedProgramFolder empty(pattern);
         logic.OnResetForNewRun();

@@ -134,7 +134,7 @@ protected:
     }
 
     // Publishes an image as Open File does.
-    void LoadImage(ByteVector bytes, uint32_t address = 0x00010000, ByteVector bl = {0x30, 0x31, 0x30, 0x32},
+    void LoadSoftwareImage(ByteVector bytes, uint32_t address = 0x00010000, ByteVector bl = {0x30, 0x31, 0x30, 0x32},
                    ByteVector hw = {0x30, 0x32, 0x30, 0x31})
     {
         tarvel::SoftwareImage image;
@@ -327,7 +327,7 @@ TEST_F(DownloadSequenceTest, BlockArithmetic)
         lastPercent = "0%";
         logic->ResetProgress();
         bench.ecu->SetMaxBlockLength(c.maxBlockLength);
-        LoadImage(Pattern(c.imageLength));
+        LoadSoftwareImage(Pattern(c.imageLength));
         Start();
         ASSERT_EQ(LastLine(), "Download Success");
         const auto blocks = Blocks();
@@ -356,7 +356,7 @@ TEST_F(DownloadSequenceTest, BlockArithmetic)
     }
     // A maximum beyond what one transport message carries: 4093 data bytes.
     bench.ecu->SetMaxBlockLength(0x8000);
-    LoadImage(Pattern(5000));
+    LoadSoftwareImage(Pattern(5000));
     Start();
     ASSERT_EQ(LastLine(), "Download Success");
     EXPECT_EQ(FlashBlockLength, 4093u);
@@ -422,7 +422,7 @@ TEST_F(DownloadSequenceTest, EveryRefusalEndsWithItsMessage)
         bench.ecu->ClearFaults();
         bench.ecu->SetMaxBlockLength(0x402);
         sim::InstallBootLoader(*bench.ecu);
-        LoadImage(Pattern(40));
+        LoadSoftwareImage(Pattern(40));
         row.fault(*bench.ecu);
         const auto& lines = logic->State().messages;
         const auto successes = std::count(lines.begin(), lines.end(), "Download Success");
@@ -456,7 +456,7 @@ TEST_F(DownloadSequenceTest, MissingBootLoaderVersionPassesRefusedCompatibilityC
     RequestPump pump(*bench.ecu);
     // The ECU refuses both checks; a file without versions goes on.
     pump.At(Bytes("27 0A"), [&] { bench.ecu->SetNegativeResponse(0x31, 0x31, 2); });
-    LoadImage(Pattern(30), 0x00010000, {0, 0, 0, 0}, {0, 0, 0, 0});
+    LoadSoftwareImage(Pattern(30), 0x00010000, {0, 0, 0, 0}, {0, 0, 0, 0});
     Start();
     EXPECT_EQ(LastLine(), "Download Success");
     EXPECT_EQ(bench.prompter.Count(), 1u);
@@ -464,12 +464,12 @@ TEST_F(DownloadSequenceTest, MissingBootLoaderVersionPassesRefusedCompatibilityC
     // Boot-loader version all 0 but a hardware version: both refusals pass too.
     RequestPump second(*bench.ecu);
     second.At(Bytes("27 0A"), [&] { bench.ecu->SetNegativeResponse(0x31, 0x31, 2); });
-    LoadImage(Pattern(30), 0x00010000, {0, 0, 0, 0}, {0x30, 0x32, 0x30, 0x31});
+    LoadSoftwareImage(Pattern(30), 0x00010000, {0, 0, 0, 0}, {0x30, 0x32, 0x30, 0x31});
     Start();
     EXPECT_EQ(LastLine(), "Download Success");
 
     // A boot loader that answers the check of a file without version refuses it.
-    LoadImage(Pattern(30), 0x00010000, {0, 0, 0, 0}, {0x30, 0x32, 0x30, 0x31});
+    LoadSoftwareImage(Pattern(30), 0x00010000, {0, 0, 0, 0}, {0x30, 0x32, 0x30, 0x31});
     Start();
     EXPECT_EQ(LastBox(), LanguageText(470));
     EXPECT_EQ(Sent().back(), Bytes("31 01 02 04 00 00 00 00"));
@@ -479,7 +479,7 @@ TEST_F(DownloadSequenceTest, MissingBootLoaderVersionPassesRefusedCompatibilityC
 TEST_F(DownloadSequenceTest, CancelDuringTheTransferEndsAfterTheBlocksAnswer)
 {
     bench.ecu->SetMaxBlockLength(10);
-    LoadImage(Pattern(80));
+    LoadSoftwareImage(Pattern(80));
     RequestPump pump(*bench.ecu);
     size_t blocksAtCancel = 0;
     pump.At(Bytes("36 03"), [&] {
@@ -517,7 +517,7 @@ TEST_F(DownloadSequenceTest, ClosingTheProgramDuringADownloadAsksFirstAndLeavesN
     EXPECT_EQ(bench.prompter.Count(), 0u);
 
     bench.ecu->SetMaxBlockLength(10);
-    LoadImage(Pattern(80));
+    LoadSoftwareImage(Pattern(80));
     const ByteVector image = FlashImage;
     const auto expectQuestion = [this] {
         const auto boxes = bench.prompter.Boxes();
@@ -574,7 +574,7 @@ TEST_F(DownloadSequenceTest, ClosingTheProgramDuringADownloadAsksFirstAndLeavesN
 TEST_F(DownloadSequenceTest, DisconnectionDuringTheTransferEndsAtOnce)
 {
     bench.ecu->SetMaxBlockLength(10);
-    LoadImage(Pattern(80));
+    LoadSoftwareImage(Pattern(80));
     RequestPump pump(*bench.ecu);
     pump.At(Bytes("36 02"), [&] { bench.Disconnect(); });
     Start();
@@ -597,7 +597,7 @@ TEST_F(DownloadSequenceTest, StartOrOpenDuringEveryPhaseOnlyAddsALine)
     bench.ecu->SetRestartTime(300);
     for (const ByteVector& phase : phases) {
         SCOPED_TRACE(Hex(phase));
-        LoadImage(Pattern(30));
+        LoadSoftwareImage(Pattern(30));
         const ByteVector image = FlashImage;
         RequestPump pump(*bench.ecu);
         size_t linesBefore = 0;
@@ -629,7 +629,7 @@ TEST_F(DownloadSequenceTest, StartOrOpenDuringEveryPhaseOnlyAddsALine)
 
 TEST_F(DownloadSequenceTest, LongEraseWaitsButNotForever)
 {
-    LoadImage(Pattern(30));
+    LoadSoftwareImage(Pattern(30));
     sim::BootLoaderSettings s;
     s.eraseMs = 10000;
     sim::InstallBootLoader(*bench.ecu, s);
@@ -652,7 +652,7 @@ TEST_F(DownloadSequenceTest, LongEraseWaitsButNotForever)
 
 TEST_F(DownloadSequenceTest, EmptyImageIsRefusedBeforeAnythingIsSent)
 {
-    LoadImage({});
+    LoadSoftwareImage({});
     Start();
     EXPECT_EQ(LastBox(), "The software file holds no data, download failed");
     EXPECT_TRUE(Sent().empty());
@@ -670,7 +670,7 @@ TEST_F(DownloadSequenceTest, LargeBlocksKeepTheBusBusy)
     bus->SetTimingModel(true, &bench.clock);
     bench.ecu->SetFlowControl(0, 0);
     bench.ecu->SetMaxBlockLength(4095);
-    LoadImage(Pattern(32 * 1024));
+    LoadSoftwareImage(Pattern(32 * 1024));
     bench.Advance(10);
     bus->SetRecording(true);
     const uint64_t start = bench.clock.NowUs();

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "TestPlatform.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
     void SetUp() override
     {
         std::string pattern = (fs::temp_directory_path() / "tarvel-faulttable-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        ASSERT_NE(tarvel_test::MakeTempDir(pattern.data()), nullptr);
         folder_ = pattern;
         fs::create_directories(folder_ / "VADE_FaultTable");
     }

@@ -51,7 +51,7 @@ TEST(EolPressureGui, BrakePressureRunShowsThePressuresAndThePassedPicture)
     sim::SimTrailer* trailer = sim::BuiltInTrailer();
     ASSERT_NE(trailer, nullptr);
     // The shortest sequence: one apply and one release of all channels.
-    trailer->SetForm(sim::trailerdata::TrailerForm::k4S3M);
+    trailer->SetTrailerForm(sim::trailerdata::TrailerForm::k4S3M);
     SystemForm = "4S3M";
     DerivedSystemVariant = 1;
     ASSERT_FALSE(MonitorDidList.empty()) << "the monitor definitions are loaded at connect";
@@ -80,7 +80,7 @@ TEST(EolPressureGui, BrakePressureRunShowsThePressuresAndThePassedPicture)
     EXPECT_TRUE(page->StartButton()->IsEnabled());
     EXPECT_FALSE(page->ExitButton()->IsEnabled());
 
-    trailer->SetForm(sim::trailerdata::TrailerForm::k4S2M);
+    trailer->SetTrailerForm(sim::trailerdata::TrailerForm::k4S2M);
     ASSERT_TRUE(guidriver::Disconnect(app));
     program.Stop();
 }

@@ -53,7 +53,7 @@ TEST(EolSensorGui, AutomaticClockwiseTestWithAnOperatorTurningEachWheel)
     ASSERT_TRUE(guidriver::Connect(app));
     sim::SimTrailer* trailer = sim::BuiltInTrailer();
     ASSERT_NE(trailer, nullptr);
-    trailer->SetForm(sim::trailerdata::TrailerForm::k4S2M);
+    trailer->SetTrailerForm(sim::trailerdata::TrailerForm::k4S2M);
     SystemForm.clear(); // the form is asked for on the page
     ParameterChoice = 1;
     AxleCount = 2;
@@ -146,7 +146,7 @@ TEST(EolSensorGui, ExitAfterAFailedWheelKeepsThePictureAndLeavesNoRemarkInTheRep
     ASSERT_TRUE(guidriver::Connect(app));
     sim::SimTrailer* trailer = sim::BuiltInTrailer();
     ASSERT_NE(trailer, nullptr);
-    trailer->SetForm(sim::trailerdata::TrailerForm::k2S2M);
+    trailer->SetTrailerForm(sim::trailerdata::TrailerForm::k2S2M);
     SystemForm.clear();
     ParameterChoice = 1;
     AxleCount = 1;

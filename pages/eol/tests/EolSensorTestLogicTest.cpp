@@ -89,7 +89,7 @@ protected:
     // Connects a trailer of `form` and opens the page as the view does.
     void ConnectAs(sim::SimTrailer::TrailerForm form, const char* name, int32_t variant = 1)
     {
-        trailer.SetForm(form);
+        trailer.SetTrailerForm(form);
         trailer.Set4S3MVariant(variant);
         ASSERT_TRUE(bench.Connect());
         SystemForm = name;

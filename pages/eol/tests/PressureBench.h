@@ -99,7 +99,7 @@ protected:
     // Both the trailer and what the program knows of it.
     void UseForm(sim::trailerdata::TrailerForm form)
     {
-        trailer.SetForm(form);
+        trailer.SetTrailerForm(form);
         SystemForm = sim::trailerdata::FormName(form);
     }
 

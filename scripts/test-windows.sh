@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the Windows program with its tests (scripts/build-windows.sh) and runs
+# every test under Wine, on a virtual screen, each judged by GoogleTest's own
+# result (scripts/wine-test.sh). Extra arguments go to ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build-windows.sh
+build=${TARVEL_WIN_BUILD_DIR:-build-win}
+jobs=$(nproc 2>/dev/null || echo 2)
+export WINEPREFIX=${WINEPREFIX:-$(pwd)/$build/wineprefix}
+# A Wine left running from an earlier run would keep its old screen.
+wineserver -k 2>/dev/null || true
+scripts/wine-prefix.sh "$WINEPREFIX"
+cd "$build"
+status=0
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$jobs" "$@" || status=$?
+wineserver -k 2>/dev/null || true
+exit $status
