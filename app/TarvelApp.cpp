@@ -11,6 +11,7 @@
 #include "WxPrompter.h"
 #include "WxPump.h"
 #include "WxTimer.h"
+#include "WxTraceLog.h"
 
 #include "Log.h"
 
@@ -78,6 +79,7 @@ bool CTarvelApp::OnInit()
     // make, finds them there).
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
+    tarvel::RouteWxLogToTrace();
 
     // The registry profile "DOVU" (a file config where there is no registry).
     if (!ProfileFileForTests().empty())

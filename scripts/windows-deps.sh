@@ -102,10 +102,16 @@ source_dir() { ls -d "$@" 2>/dev/null | head -n 1; }
 
 build_dependencies() {
   local work prefix_new
-  work=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-windows-deps.XXXXXX")
-  prefix_new=$prefix.partial
+  # Built in place (wx-config and the CMake files name the prefix they were
+  # installed into); only a finished prefix gets its .complete mark. The
+  # sources are built inside it, so that every path the compiler sees is the
+  # same relative to it whatever the key: ccache then serves a rebuild under
+  # a new key from what it kept of the last one.
+  prefix_new=$prefix
+  work=$prefix_new/work
   rm -rf "$prefix_new"
-  mkdir -p "$prefix_new/lib" "$prefix_new/include"
+  mkdir -p "$prefix_new/lib" "$prefix_new/include" "$work"
+  export CCACHE_BASEDIR=$prefix_new
   (
     set -euo pipefail
     cd "$work"
@@ -164,9 +170,10 @@ build_dependencies() {
       make -j "$jobs" >>../build-wx.log 2>&1 && make install >>../build-wx.log 2>&1) ||
       { tail -n 40 build-wx.log >&2; exit 1; }
     cp versions.txt "$prefix_new/versions.txt"
+    # libharu installs its bindings for other languages too.
+    rm -rf "$prefix_new/if"
   ) || { say "building the Windows dependencies failed (work folder kept: $work)"; exit 1; }
-  rm -rf "$work" "$prefix"
-  mv "$prefix_new" "$prefix"
+  rm -rf "$work"
   touch "$prefix/.complete"
 }
 

@@ -19,6 +19,7 @@
 #include "NILike.h"
 #include "ProgramPaths.h"
 #include "TestPlatform.h"
+#include "WxTestLog.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ public:
         wxApp::SetInstance(new wxApp);
         started_ = wxEntryStart(argc, argv);
         ASSERT_TRUE(started_) << "no display: run under xvfb-run";
+        tarvel_test::SendWxMessagesToTestLog();
         ASSERT_TRUE(wxTheApp->CallOnInit());
         wxInitAllImageHandlers();
     }

@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include "WxTestLog.h"
 
 namespace tarvel {
 namespace {
@@ -29,6 +30,7 @@ public:
         wxApp::SetInstance(new SegmentsTestApp);
         started_ = wxEntryStart(argc, argv);
         ASSERT_TRUE(started_) << "no display: run under xvfb-run";
+        tarvel_test::SendWxMessagesToTestLog();
         ASSERT_TRUE(wxTheApp->CallOnInit());
     }
     void TearDown() override
