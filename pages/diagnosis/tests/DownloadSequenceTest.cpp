@@ -885,6 +885,30 @@ TEST_F(DownloadSequenceTest, AnEcuThatGoesSilentAfterItAnsweredTheResetIsNotTake
     bench.ecu->SetRestartDelay(0);
 }
 
+// The questions to the restarting ECU wait 100 ms for an answer; every
+// request after them waits the whole response time again: an ECU that takes
+// 300 ms to answer a read is read after the download as before it.
+TEST_F(DownloadSequenceTest, AReadTheEcuAnswersIn300MsSucceedsAfterTheRestart)
+{
+    for (const uint32_t restartMs : {0u, 600u}) {
+        SCOPED_TRACE(restartMs);
+        bench.ecu->SetRestartTime(restartMs);
+        bench.ecu->SetAnswerTime(0x22, 300);
+        LoadImage(Pattern(40));
+        Start();
+        ASSERT_EQ(LastLine(), "Download Success");
+        ASSERT_EQ(bench.prompter.Count(), 1u);
+        ByteVector identity;
+        const uint64_t before = bench.clock.NowMs();
+        EXPECT_EQ(tarvel::UdsReadById(0xF195, identity), 1);
+        EXPECT_GE(bench.clock.NowMs() - before, 300u);
+        EXPECT_FALSE(identity.empty());
+        EXPECT_EQ(bench.prompter.Count(), 1u) << "no time-out box";
+        EXPECT_EQ(EcuConnected.load(), 1);
+        bench.ecu->SetAnswerTime(0x22, 0);
+    }
+}
+
 // A keep-alive tick that falls into the restart (the reset is answered, the
 // ECU is silent) leaves the link alone; the same tick after the allowance,
 // with nobody waiting for the ECU, judges it again.
