@@ -977,6 +977,12 @@ void SimEcu::SetRestartDelay(uint32_t ms)
     impl_->restartDelayMs_ = ms;
 }
 
+uint32_t SimEcu::RestartDelay() const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex_);
+    return impl_->restartDelayMs_;
+}
+
 void SimEcu::SetAnswerTime(uint8_t sid, uint32_t ms)
 {
     std::lock_guard<std::mutex> lock(impl_->mutex_);

@@ -150,6 +150,7 @@ public:
     // later: it goes on answering for this long after the reset's answer,
     // then is silent for the restart time (0: silent from its answer on).
     void SetRestartDelay(uint32_t ms);
+    uint32_t RestartDelay() const;
 
     // Fault memory. Adding a code that is present replaces its status.
     void AddDtc(uint32_t code, uint8_t status);
