@@ -64,6 +64,7 @@ struct RestartCase {
     const char* name;
     uint32_t restartMs;
     bool keepAliveAtReset; // a keep-alive tick at the first moment the link is free after the reset
+    uint32_t restartDelayMs = 0; // the ECU goes on answering this long after the reset's answer
 };
 
 void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
@@ -83,6 +84,7 @@ TEST_P(DownloadRestartGui, TheDownloadEndsInSuccessAndThePagesShowTheNewSoftware
     sim::SimEcu* ecu = sim::BuiltInEcu();
     ASSERT_NE(ecu, nullptr);
     ecu->SetRestartTime(c.restartMs);
+    ecu->SetRestartDelay(c.restartDelayMs);
     // Once the ECU restarts with a complete download it runs that software.
     ecu->AddEventListener([](sim::SimEcuEvent event, sim::SimEcuContext& e) {
         if (event == sim::SimEcuEvent::Reset && !e.Image().empty())
@@ -159,6 +161,7 @@ TEST_P(DownloadRestartGui, TheDownloadEndsInSuccessAndThePagesShowTheNewSoftware
     EXPECT_EQ(EcuIdentified, 1);
     EXPECT_TRUE(Shows(view->Page(tarvel::TabDeviceInfo), kNewSoftwareVersion));
 
+    ecu->SetRestartDelay(0);
     tarvel::SetFileChooser(nullptr);
     program.Stop();
 }
@@ -167,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
     RealBusTime, DownloadRestartGui,
     ::testing::Values(RestartCase{"RestartIn600Ms", 600, false}, RestartCase{"RestartInTwoSeconds", 2000, false},
                       RestartCase{"KeepAliveAtTheResetRestartIn600Ms", 600, true},
-                      RestartCase{"KeepAliveAtTheResetRestartInTwoSeconds", 2000, true}),
+                      RestartCase{"KeepAliveAtTheResetRestartInTwoSeconds", 2000, true},
+                      RestartCase{"SilentOnly50MsAfterItsAnswerRestartInTwoSeconds", 2000, false, 50}),
     [](const ::testing::TestParamInfo<RestartCase>& info) { return std::string(info.param.name); });
 
 } // namespace
