@@ -180,7 +180,7 @@ protected:
     // Waits `ms` pumping events; true when the test still runs afterwards.
     bool PumpedWait(uint32_t ms);
     // The same for pages that honour EolStopRequested: also false when a
-    // stop was requested meanwhile (the page then ends as its Part says,
+    // stop was requested meanwhile (the page then ends the way it ends on a stop,
     // usually through Exit()).
     bool PumpedWaitUnlessStopped(uint32_t ms) { return PumpedWait(ms) && !StopRequested(); }
     // The test was not ended meanwhile (by Exit, a disconnect, a nested
