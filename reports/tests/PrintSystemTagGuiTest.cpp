@@ -132,8 +132,7 @@ TEST(PrintSystemTagGui, ReadTheParametersAndTypeTheTrailerType)
 
 TEST(PrintSystemTagGui, PrintTheTypedManufacturerAndTheReadVin)
 {
-    if (!pdfkit::ToolsAvailable())
-        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    PDFKIT_NEEDS_TOOLS();
     tarvel_test::ProgramUnderTest program;
     ASSERT_TRUE(program.Start("test_report_gui_print")) << "the program did not start";
     PumpUntil([] { return false; }, 5);
