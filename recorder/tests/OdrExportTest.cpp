@@ -144,6 +144,15 @@ TEST(OdrExportDocument, FixedStateGivesTheGoldenFile)
     EXPECT_TRUE(XmllintAccepts(doc.xml));
 }
 
+// The check itself tells a well-formed file from a broken one (the host's
+// xmllint is reached from Wine too, and its verdict comes back).
+TEST(OdrExportDocument, TheXmlCheckTellsWellFormedFromBroken)
+{
+    TARVEL_NEEDS_HOST_TOOL("xmllint");
+    EXPECT_TRUE(XmllintAccepts("<a><b/></a>\n"));
+    EXPECT_FALSE(XmllintAccepts("<a><b></a>\n"));
+}
+
 TEST(OdrExportDocument, TripLeavesFollowTheRowPositions)
 {
     // 12.7 read as an integer, a word as every number, grams as tonnes.
@@ -341,6 +350,29 @@ TEST_F(OdrExportCommand, CancelAndUnwritableFolderSaveNothing)
     EXPECT_EQ(bench.prompter.Boxes()[0].icon, tarvel::MsgIcon::None);
     EXPECT_EQ(ODRInfoFilePath, blocked.string() + kSeparator);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// A folder named in three scripts, as a Windows user's may be: the export is
+// written there (no ANSI code page holds the name), the folder is kept for
+// the next export, and the file reads back whole.
+TEST_F(OdrExportCommand, SavesIntoAFolderNamedInAnyScript)
+{
+    const fs::path named = folder / fs::u8path("J\xC3\xBCrgen \xD0\xA2\xD0\xB0\xD1\x80\xD0\xB2\xD0\xB5\xD0\xBB "
+                                               "\xE6\xB5\x8B\xE8\xAF\x95");
+    fs::create_directories(named);
+    const std::string path = named.u8string() + kSeparator + "\xD0\x9E\xD0\x94\xD0\xA0.TSO"; // ОДР.TSO
+    bench.files.QueueAnswer(path);
+    logic.ExportOdrData();
+    ASSERT_EQ(bench.prompter.Boxes().size(), 1u);
+    EXPECT_EQ(bench.prompter.Boxes()[0].text, bench.Context().texts.Text(179));
+    EXPECT_EQ(ODRInfoFilePath, named.u8string() + kSeparator);
+    bench.files.QueueAnswer(std::nullopt);
+    logic.ExportOdrData();
+    EXPECT_EQ(bench.files.Requests().back().folder, named.u8string() + kSeparator) << "the folder is offered again";
+    const std::string bytes = ReadFile(fs::u8path(path));
+    EXPECT_NE(bytes.find("<CntOverload>123</CntOverload>"), std::string::npos);
+    TARVEL_NEEDS_HOST_TOOL("xmllint");
+    EXPECT_TRUE(XmllintAcceptsFile(fs::u8path(path)));
 }
 
 TEST_F(OdrExportCommand, OnAFailingDiskTheOlderExportSurvivesAndTheBoxSaysWhy)

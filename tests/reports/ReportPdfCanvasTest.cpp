@@ -420,6 +420,11 @@ TEST_F(ReportFolderTest, ReportsPrintWholeFromAndIntoFoldersNamedInAnyScript)
         }
         EXPECT_EQ(pdfkit::Images(pdf).size(), 2u);
     }
+    // (The tools' verdicts come back: a broken copy is no PDF to them.)
+    const std::string broken = named + "/broken.pdf";
+    WriteFile(broken, "%PDF-1.4\nnot a document\n");
+    EXPECT_FALSE(pdfkit::Check(broken).clean);
+    EXPECT_FALSE(pdfkit::Info(broken).ok);
 }
 
 // Where the build ships DejaVu Sans (Windows) it is found beside the
