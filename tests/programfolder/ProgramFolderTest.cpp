@@ -107,6 +107,11 @@ TEST_F(ProgramFolder, SettingsAndTheLanguageTableAreReadFromThere)
     ASSERT_TRUE(LoadLastConfig());
     ASSERT_TRUE(LoadLastStringConfig());
     EXPECT_EQ(prompter_.Count(), 0u) << (prompter_.Count() ? prompter_.Boxes()[0].text : "");
+    // The folders' file was read, and copied to its backup beside it.
+    std::string folders, backup;
+    ASSERT_TRUE(tarvel::ReadWholeFile(Path("LastStringConfig.xml"), folders));
+    ASSERT_TRUE(tarvel::ReadWholeFile(Path("LastStringBackup.xml"), backup));
+    EXPECT_EQ(backup, folders);
 
     // The language table is the shipped one, in every language.
     TiXmlDocument shipped;
