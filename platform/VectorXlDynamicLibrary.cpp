@@ -143,7 +143,8 @@ bool DynamicLibrary::OpenCandidates(const std::vector<std::string>& candidates)
             error_.clear();
             return true;
         }
-        error_ = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+        const DWORD why = GetLastError();
+        error_ = "cannot load " + path + " (error " + std::to_string(why) + ")";
 #else
         handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle_) {
