@@ -16,11 +16,24 @@ set(TARVEL_SETTINGS_FILES LastConfig.xml LastStringConfig.xml)
 # The backup the program makes of LastStringConfig.xml (none ships).
 set(TARVEL_SETTINGS_WRITTEN ${TARVEL_SETTINGS_FILES} LastStringBackup.xml)
 
-install(TARGETS tarvel dravix vxlapi tarvel_ch375 tarvel_standin_log
-  RUNTIME DESTINATION . COMPONENT program
-  LIBRARY DESTINATION . COMPONENT program
-  # The import libraries are for linking, not for running.
-  ARCHIVE DESTINATION lib COMPONENT devel EXCLUDE_FROM_ALL)
+# The program and the libraries it loads, stripped once into <build>/ship (the
+# build's own keep their symbols for the tests' backtraces): both packages
+# hold the very same files (a strip stamps the time into a Windows image).
+set(TARVEL_SHIPPED_TARGETS tarvel dravix vxlapi tarvel_ch375 tarvel_standin_log)
+set(shipped)
+foreach(target ${TARVEL_SHIPPED_TARGETS})
+  set(file ${CMAKE_BINARY_DIR}/ship/$<TARGET_FILE_NAME:${target}>)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/ship/${target}.stamp
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/ship
+    COMMAND ${CMAKE_STRIP} --strip-all -o ${file} $<TARGET_FILE:${target}>
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/ship/${target}.stamp
+    DEPENDS ${target} $<TARGET_FILE:${target}>
+    COMMENT "Stripping $<TARGET_FILE_NAME:${target}> for the packages"
+    VERBATIM)
+  list(APPEND shipped ${CMAKE_BINARY_DIR}/ship/${target}.stamp)
+  install(PROGRAMS ${file} DESTINATION . COMPONENT program)
+endforeach()
+add_custom_target(tarvel_ship ALL DEPENDS ${shipped})
 set(excludes)
 foreach(name ${TARVEL_SETTINGS_WRITTEN})
   list(APPEND excludes PATTERN ${name} EXCLUDE)
@@ -39,11 +52,11 @@ set(CPACK_PACKAGE_NAME Tarvel)
 set(CPACK_PACKAGE_VENDOR "${TARVEL_COMPANY}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Service and end-of-line test tool for trailer brake ECUs")
-set(CPACK_PACKAGE_FILE_NAME "Tarvel-${PROJECT_VERSION}-win64")
+set(TARVEL_PACKAGE_FILE_NAME "Tarvel-${PROJECT_VERSION}-win64")
+set(CPACK_PACKAGE_FILE_NAME ${TARVEL_PACKAGE_FILE_NAME})
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Tarvel)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Tarvel)
 set(CPACK_GENERATOR ZIP NSIS)
-set(CPACK_STRIP_FILES ON)
 # One tree per package: the zip holds what an install without a component
 # name installs (program and settings; not the import libraries), the
 # installer only the program's component (CPackOptions.cmake).
