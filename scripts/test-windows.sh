@@ -2,8 +2,17 @@
 # Builds the Windows program with its tests (scripts/build-windows.sh) and runs
 # every test under Wine, on a virtual screen, each judged by GoogleTest's own
 # result (scripts/wine-test.sh). Extra arguments go to ctest.
+#   --smoke  the short run scripts/test.sh makes: every test that needs no
+#            window, the package test (install, start, connect, quit,
+#            uninstall) and the window tests labelled "smoke" (start, connect,
+#            ECU Information, a download, quit); without it every test runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+smoke=0
+if [ "${1:-}" = --smoke ]; then
+  smoke=1
+  shift
+fi
 scripts/build-windows.sh
 build=${TARVEL_WIN_BUILD_DIR:-build-win}
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -13,6 +22,12 @@ wineserver -k 2>/dev/null || true
 scripts/wine-prefix.sh "$WINEPREFIX"
 cd "$build"
 status=0
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$jobs" "$@" || status=$?
+run_ctest() { xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$jobs" "$@" || status=$?; }
+if [ "$smoke" = 1 ]; then
+  run_ctest -LE gui "$@"
+  run_ctest -L 'smoke|package' "$@"
+else
+  run_ctest "$@"
+fi
 wineserver -k 2>/dev/null || true
 exit $status
