@@ -15,7 +15,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#if defined(_WIN32)
+#include <windows.h>
+#include <tlhelp32.h>
+#else
 #include <dirent.h>
+#endif
 #include <functional>
 #include <thread>
 #include <vector>
@@ -42,15 +47,30 @@ namespace {
 
 constexpr uint32_t kType = 4;
 
+// The threads of this process (Linux: /proc/self/task; Windows: a snapshot
+// of the system's threads, those of this process counted).
 int ThreadCount()
 {
     int n = 0;
+#if defined(_WIN32)
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    const DWORD self = GetCurrentProcessId();
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == self)
+            ++n;
+    CloseHandle(snapshot);
+#else
     if (DIR* d = opendir("/proc/self/task")) {
         while (dirent* e = readdir(d))
             if (e->d_name[0] != '.')
                 ++n;
         closedir(d);
     }
+#endif
     return n;
 }
 
@@ -66,7 +86,7 @@ bool WaitUntil(Pred pred, int ms = 1000)
     return true;
 }
 
-// A joined thread can stay listed in /proc for a moment after join returns,
+// A joined thread can stay listed for a moment after join returns,
 // so counts are compared once they have settled (or after a second).
 int SettledThreadCount(int expected)
 {
