@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #if defined(_WIN32)
@@ -323,6 +324,28 @@ TEST_F(VendorDriverTest, ALibraryLackingAnEntryPointIsNamedAndItsOpenFails)
     for (const char* start : {"ControlCAN: driver library", "CANlib: driver library", "Vector XL: driver library"})
         if (!TraceLine(start).empty())
             std::printf("[ load line ] %s\n", TraceLine(start).c_str());
+}
+
+// A driver library in a folder whose name is in no single code page loads
+// there, and the line names that folder as it is.
+TEST_F(VendorDriverTest, ALibraryInAFolderNamedInAnyScriptLoads)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = tarvel_test::NewTempFolder("Jürgen Тарвел 测试");
+    const std::string file = InFolder(folder, kControlCanFile);
+    fs::copy_file(fs::u8path(InFolder(FakeDir(), kControlCanFile)), fs::u8path(file));
+    tarvel::SetControlCanLibraryNames({file});
+    RecordNotices();
+    ASSERT_EQ(Connect(0, 0), 1);
+    EXPECT_EQ(tarvel::ControlCanChoice().kind, tarvel::CanDriverKind::Vendor);
+    EXPECT_EQ(Folded(tarvel::ControlCanChoice().path), Folded(file));
+    EXPECT_EQ(Folded(Notices().back()), Folded("ControlCAN: driver library " + file));
+    std::printf("[ load line ] %s\n", Notices().back().c_str());
+    EXPECT_TRUE(standin::ControlCanLog().Names().empty());
+    tarvel::CloseCanDevice();
+    tarvel::ResetCanDriverLibrariesForTest(); // unloads it, so that the folder can go
+    std::error_code ec;
+    fs::remove_all(fs::u8path(folder), ec);
 }
 
 TEST_F(VendorDriverTest, TheSimulationSwitchLeavesTheInstalledLibrariesAlone)
