@@ -39,6 +39,9 @@ uint32_t Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 constexpr size_t kHeaderBytes = 4096;
 
 #if defined(_WIN32)
+// Library names are UTF-8 inside the program; Windows gets them through the
+// wide API, so that a program folder in any script works. The loader wants
+// '\\' between the folders.
 std::wstring Wide(const std::string& utf8)
 {
     if (utf8.empty())
@@ -47,6 +50,9 @@ std::wstring Wide(const std::string& utf8)
     std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
     if (n > 0)
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
+    for (wchar_t& c : out)
+        if (c == L'/')
+            c = L'\\';
     return out;
 }
 

@@ -15,16 +15,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#if defined(_WIN32)
+#include <functional>
+#include <thread>
+#include <vector>
+#include "TestPlatform.h"
+
+#ifdef _WIN32
 #include <windows.h>
 #include <tlhelp32.h>
 #else
 #include <dirent.h>
 #endif
-#include <functional>
-#include <thread>
-#include <vector>
-#include "TestPlatform.h"
 
 namespace dravix_test {
 // An adapter record as the firmware sends it, built by hand.
@@ -47,21 +48,19 @@ namespace {
 
 constexpr uint32_t kType = 4;
 
-// The threads of this process (Linux: /proc/self/task; Windows: a snapshot
-// of the system's threads, those of this process counted).
+// The threads of this process: the system's list of them (/proc on Linux,
+// a thread snapshot on Windows).
 int ThreadCount()
 {
     int n = 0;
-#if defined(_WIN32)
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return 0;
+#ifdef _WIN32
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
     const DWORD self = GetCurrentProcessId();
     for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == self)
-            ++n;
+        if (entry.th32OwnerProcessID == self) ++n;
     CloseHandle(snapshot);
 #else
     if (DIR* d = opendir("/proc/self/task")) {

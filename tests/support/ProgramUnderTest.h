@@ -72,6 +72,14 @@ class ProgramUnderTest {
 public:
     using Preparation = std::function<void(const std::filesystem::path& folder)>;
 
+    ProgramUnderTest() = default;
+    ProgramUnderTest(const ProgramUnderTest&) = delete;
+    ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
+    // A test that ends early (a failed assertion) still ends its program, so
+    // the next one starts in the working folder this one found: Windows
+    // removes no folder that is a working folder or holds an open file.
+    ~ProgramUnderTest() { Stop(); }
+
     // `prepare` may change the copied data before the program starts. Returns
     // whether the program's start-up succeeded.
     bool Start(const char* name, const Preparation& prepare = {})
@@ -92,9 +100,11 @@ public:
 #ifdef TARVEL_SHIPPED_DATA_DIR
         // The settings files beside the program keep what its user chose
         // last; a test starts from the shipped ones.
-        for (const char* file : {"LastConfig.xml", "LastStringConfig.xml"})
-            fs::copy_file(fs::path(TARVEL_SHIPPED_DATA_DIR) / file, folder / file,
-                          fs::copy_options::overwrite_existing);
+        for (const char* file : {"LastConfig.xml", "LastStringConfig.xml"}) {
+            // (Removed first: MinGW's copy_file refuses to overwrite.)
+            fs::remove(folder / file);
+            fs::copy_file(fs::path(TARVEL_SHIPPED_DATA_DIR) / file, folder / file);
+        }
         fs::remove(folder / "LastStringBackup.xml");
 #endif
         if (prepare)
