@@ -9,6 +9,7 @@
 #endif
 
 #include <atomic>
+#include <cstring>
 #include <type_traits>
 #include <mutex>
 #include <new>
@@ -55,21 +56,44 @@ const Ch375Api& Absent()
     return api;
 }
 
+#define DRAVIX_CH375_ENTRY_NAME(name) #name,
+const char* const kEntryNames[] = {CH375_ENTRY_POINTS(DRAVIX_CH375_ENTRY_NAME)};
+#undef DRAVIX_CH375_ENTRY_NAME
+
+enum class LoadResult { Bound, Absent, Unusable };
+
 // A CH375 driver library loaded by name (the chip's vendor driver, or our
-// stand-in under its own name). False when it is missing or incomplete.
-bool LoadLibraryApi(tarvel::DynamicLibrary& lib, const std::string& name, Ch375Api& api)
+// stand-in under its own name). Absent when there is no such library;
+// Unusable, with the reason in `problem`, when one is there but lacks an
+// entry point, is of the other word size or is refused by the system.
+LoadResult LoadLibraryApi(tarvel::DynamicLibrary& lib, const std::string& name, Ch375Api& api,
+                          UsbDriverProblem& problem)
 {
     // Bound once: devices opened earlier call through this table from their
     // receive threads, so it is never written again while the library stays.
     if (lib.IsOpen() && api.OpenDevice)
-        return true;
-    if (!lib.IsOpen() && !lib.Open(name))
-        return false;
+        return LoadResult::Bound;
+    if (!lib.IsOpen() && !lib.Open(name)) {
+        switch (lib.Failure()) {
+        case tarvel::LibraryLoadFailure::OtherBitness:
+            problem = {DriverProblem::OtherBitness, static_cast<uint8_t>(lib.FailedBits())};
+            return LoadResult::Unusable;
+        case tarvel::LibraryLoadFailure::Unloadable:
+            problem = {DriverProblem::Refused, 0};
+            return LoadResult::Unusable;
+        default:
+            return LoadResult::Absent;
+        }
+    }
     Ch375Api a;
-    bool ok = true;
+    size_t missing = sizeof kEntryNames / sizeof kEntryNames[0];
     auto bind = [&](auto& slot, const char* symbol) {
         slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(lib.Symbol(symbol));
-        ok = ok && slot != nullptr;
+        if (slot)
+            return;
+        for (size_t i = 0; i < missing; ++i)
+            if (std::strcmp(kEntryNames[i], symbol) == 0)
+                missing = i;
     };
     bind(a.OpenDevice, "CH375OpenDevice");
     bind(a.CloseDevice, "CH375CloseDevice");
@@ -84,12 +108,13 @@ bool LoadLibraryApi(tarvel::DynamicLibrary& lib, const std::string& name, Ch375A
     bind(a.AbortWrite, "CH375AbortWrite");
     bind(a.AbortRead, "CH375AbortRead");
     bind(a.AbortInter, "CH375AbortInter");
-    if (!ok) {
+    if (missing < sizeof kEntryNames / sizeof kEntryNames[0]) {
         lib.Close();
-        return false;
+        problem = {DriverProblem::LacksEntry, static_cast<uint8_t>(missing + 1)};
+        return LoadResult::Unusable;
     }
     api = a;
-    return true;
+    return LoadResult::Bound;
 }
 
 #if defined(DRAVIX_WITH_LIBUSB)
@@ -149,6 +174,7 @@ struct Layers {
     // Per index: the table its calls go to (never null).
     std::atomic<const Ch375Api*> chosen[kIndices];
     std::atomic<UsbLayer> layer[kIndices];
+    UsbDriverProblem problem[kIndices]; // under the mutex
     Layers()
     {
         for (uint32_t i = 0; i < kIndices; ++i) {
@@ -180,6 +206,7 @@ intptr_t UsbOpen(uint32_t index)
     std::lock_guard<std::mutex> lock(s.mutex);
     s.chosen[index].store(&Absent());
     s.layer[index].store(UsbLayer::None);
+    s.problem[index] = UsbDriverProblem{};
     if (!HardwareSkipped()) {
 #if defined(DRAVIX_WITH_LIBUSB)
         if (Hardware().OpenDevice(index) != -1) {
@@ -193,14 +220,22 @@ intptr_t UsbOpen(uint32_t index)
         }
 #endif
 #if defined(_WIN32)
-        if (LoadLibraryApi(s.vendor, "CHUSBDLL", s.vendorApi) && s.vendorApi.OpenDevice(index) != -1) {
+        UsbDriverProblem problem;
+        const LoadResult vendor = LoadLibraryApi(s.vendor, "CHUSBDLL", s.vendorApi, problem);
+        if (vendor == LoadResult::Unusable) {
+            s.layer[index].store(UsbLayer::DriverUnusable);
+            s.problem[index] = problem;
+            return -1;
+        }
+        if (vendor == LoadResult::Bound && s.vendorApi.OpenDevice(index) != -1) {
             s.chosen[index].store(&s.vendorApi);
             s.layer[index].store(UsbLayer::Hardware);
             return static_cast<intptr_t>(index);
         }
 #endif
     }
-    if (LoadLibraryApi(s.standin, "ch375", s.standinApi)) {
+    UsbDriverProblem ignored;
+    if (LoadLibraryApi(s.standin, "ch375", s.standinApi, ignored) == LoadResult::Bound) {
         const intptr_t result = s.standinApi.OpenDevice(index);
         if (result != -1) {
             s.chosen[index].store(&s.standinApi);
@@ -214,5 +249,14 @@ intptr_t UsbOpen(uint32_t index)
 const Ch375Api& Usb(uint32_t index) { return index < kIndices ? *State().chosen[index].load() : Absent(); }
 
 UsbLayer UsbLayerOf(uint32_t index) { return index < kIndices ? State().layer[index].load() : UsbLayer::None; }
+
+UsbDriverProblem UsbDriverProblemOf(uint32_t index)
+{
+    if (index >= kIndices)
+        return UsbDriverProblem{};
+    Layers& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.problem[index];
+}
 
 } // namespace dravix

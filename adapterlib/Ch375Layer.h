@@ -32,7 +32,21 @@ struct Ch375Api {
 
 // Refused: the adapter's chip is on the USB but could not be opened or
 // claimed (no access to the device, or another program holds it).
-enum class UsbLayer { None, Hardware, Standin, Refused };
+// DriverUnusable: the chip's driver library is installed but cannot be used
+// (it lacks an entry point, is of the other word size, or the system refuses
+// it): the adapter cannot be reached, and the simulated one must not pass
+// for it.
+enum class UsbLayer { None, Hardware, Standin, Refused, DriverUnusable };
+
+// Why the chip's driver library cannot be used (UsbLayer::DriverUnusable).
+enum class DriverProblem : uint8_t { None = 0, LacksEntry = 1, OtherBitness = 2, Refused = 3 };
+struct UsbDriverProblem {
+    DriverProblem problem = DriverProblem::None;
+    // LacksEntry: 1 + the index of the first missing entry in
+    // CH375_ENTRY_POINTS; OtherBitness: the library's word size in bits.
+    uint8_t detail = 0;
+};
+UsbDriverProblem UsbDriverProblemOf(uint32_t index);
 
 // Opens device `index` on the first layer that has it and keeps that layer
 // for the index's later calls. The CH375 open result: -1 when none has it.

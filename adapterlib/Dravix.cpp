@@ -884,6 +884,11 @@ DRAVIX_API uint32_t DRAVIX_CALL ReadD(uint32_t, uint32_t DevIndex, uint32_t Addr
     }
 }
 
+static_assert(static_cast<unsigned>(DriverProblem::LacksEntry) == DRAVIX_USB_DRIVER_LACKS_ENTRY &&
+                  static_cast<unsigned>(DriverProblem::OtherBitness) == DRAVIX_USB_DRIVER_OTHER_BITNESS &&
+                  static_cast<unsigned>(DriverProblem::Refused) == DRAVIX_USB_DRIVER_REFUSED,
+              "the layer query names the driver problems by these numbers");
+
 DRAVIX_API uint32_t DRAVIX_CALL canIoctl(uint32_t DevIndex, uint32_t Channel, uint32_t Code, void* data)
 {
     DeviceState* dev = Device(DevIndex);
@@ -896,15 +901,22 @@ DRAVIX_API uint32_t DRAVIX_CALL canIoctl(uint32_t DevIndex, uint32_t Channel, ui
     }
     // Which USB layer the device was opened on: 1 the adapter's chip on the
     // USB hardware, 2 the stand-in (the simulated adapter), 0 not open; 3
-    // after an open that failed because the attached chip refused it.
+    // after an open that failed because the attached chip refused it; 4
+    // after an open that failed because the chip's driver library cannot be
+    // used, with the reason in the second byte and its detail in the third
+    // (DRAVIX_USB_DRIVER_*).
     if (Code == DRAVIX_IOCTL_USB_LAYER) {
         std::lock_guard<std::mutex> lock(dev->api);
         const UsbLayer layer = UsbLayerOf(DevIndex);
         uint64_t value = 0;
-        if (dev->open)
+        if (dev->open) {
             value = layer == UsbLayer::Hardware ? 1u : layer == UsbLayer::Standin ? 2u : 0u;
-        else if (layer == UsbLayer::Refused)
+        } else if (layer == UsbLayer::Refused) {
             value = 3;
+        } else if (layer == UsbLayer::DriverUnusable) {
+            const UsbDriverProblem problem = UsbDriverProblemOf(DevIndex);
+            value = 4u | (uint64_t{static_cast<uint8_t>(problem.problem)} << 8) | (uint64_t{problem.detail} << 16);
+        }
         std::memcpy(data, &value, sizeof value);
         return 0;
     }

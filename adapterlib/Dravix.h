@@ -50,8 +50,14 @@
 #define DRAVIX_IOCTL_FAILED 0xE0000004u
 /* canIoctl code answered by the library itself: the USB layer of the device
  * (64-bit: 1 the adapter on the USB hardware, 2 the simulated adapter of the
- * CH375 stand-in, 0 not open). */
+ * CH375 stand-in, 0 not open; after a failed open 3 when the attached chip
+ * refused it, 4 when the chip's driver library cannot be used: the second
+ * byte says why, the third byte adds the detail). */
 #define DRAVIX_IOCTL_USB_LAYER 9u
+/* Why the chip's driver library cannot be used (layer 4, second byte). */
+#define DRAVIX_USB_DRIVER_LACKS_ENTRY 1u  /* third byte: 1 + its index in CH375_ENTRY_POINTS */
+#define DRAVIX_USB_DRIVER_OTHER_BITNESS 2u /* third byte: the library's word size in bits */
+#define DRAVIX_USB_DRIVER_REFUSED 3u       /* the system refused to load it */
 
 #ifdef __cplusplus
 extern "C" {

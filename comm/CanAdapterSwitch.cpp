@@ -5,6 +5,7 @@
 #include "DravixBinding.h"
 #include "KvaserChannel.h"
 #include "Log.h"
+#include "TimerResolution.h"
 #include "VectorXlDriver.h"
 
 #include <algorithm>
@@ -68,6 +69,20 @@ size_t g_rowCount = 0;
 
 // The view's copy of the open adapter (UI thread only).
 OpenAdapterInfo g_open;
+
+// While an adapter is open the system's timers and sleeps run at 1 ms (on
+// Windows they would otherwise last a tick of about 15.6 ms): the link's
+// separation times, pumped waits and held waits keep their pace. UI thread
+// only, as open and close are.
+std::unique_ptr<FineTimerPeriod> g_fineTimer;
+
+void HoldFineTimer(bool open)
+{
+    if (open && !g_fineTimer)
+        g_fineTimer = std::make_unique<FineTimerPeriod>();
+    else if (!open)
+        g_fineTimer.reset();
+}
 
 std::string Format(const char* fmt, ...)
 #if defined(__GNUC__)
@@ -209,6 +224,7 @@ int32_t OpenCanDevice(int32_t adapterRow, uint32_t deviceIndex, uint32_t channel
         break;
     }
     CanDeviceOpen = result == 1 ? 1 : 0;
+    HoldFineTimer(result == 1);
     return result;
 }
 
@@ -553,6 +569,7 @@ int32_t CloseCanDevice()
     GetClock().SleepMs(500);
     ShutDownOpenAdapter();
     CanDeviceOpen = 0;
+    HoldFineTimer(false);
     return 1;
 }
 
@@ -569,6 +586,7 @@ void ResetCanAdapterForTest()
     CanDeviceIndex = 0;
     CanChannel = 0;
     CanDeviceOpen = 0;
+    HoldFineTimer(false);
     VectorDriverReady = 0;
 }
 

@@ -150,7 +150,18 @@ CanDriverChoice Choose(DriverSlot<Api>& slot)
     CanDriverChoice choice;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (!g_simulatedOnly.load() && !slot.vendorBound && slot.library.OpenFirstOf(slot.names)) {
+        const bool lookForVendor = !g_simulatedOnly.load() && !slot.vendorBound;
+        const bool opened = lookForVendor && slot.library.OpenFirstOf(slot.names);
+        if (lookForVendor && !opened && slot.library.Failure() != LibraryLoadFailure::NotFound &&
+            slot.library.Failure() != LibraryLoadFailure::None) {
+            // The vendor's library is there but can never be used: the user
+            // must hear of it, not meet the simulation instead.
+            const bool otherBitness = slot.library.Failure() == LibraryLoadFailure::OtherBitness;
+            choice.kind = otherBitness ? CanDriverKind::OtherBitness : CanDriverKind::Unloadable;
+            choice.path = slot.library.FailedPath();
+            choice.bits = slot.library.FailedBits();
+            choice.line = DriverUnusableLine(slot.label, slot.library, slot.defaults.front());
+        } else if (opened) {
             Api api{};
             const std::string missing = Resolve(slot.library, api);
             if (missing.empty()) {
@@ -164,7 +175,7 @@ CanDriverChoice Choose(DriverSlot<Api>& slot)
                 slot.library.Close();
             }
         }
-        if (choice.kind != CanDriverKind::Incomplete) {
+        if (choice.kind == CanDriverKind::None) {
             if (!g_simulatedOnly.load() && slot.vendorBound) {
                 choice.kind = CanDriverKind::Vendor;
                 choice.path = slot.library.Path();
@@ -179,7 +190,7 @@ CanDriverChoice Choose(DriverSlot<Api>& slot)
                 choice.line = std::string(slot.label) + ": no driver found";
             }
         }
-        if (choice.kind == CanDriverKind::Incomplete || choice.kind == CanDriverKind::None)
+        if (choice.kind != CanDriverKind::Vendor && choice.kind != CanDriverKind::Standin)
             UseAbsent(slot);
         slot.choice = choice;
         slot.chosen.store(true);
@@ -285,6 +296,31 @@ std::string SimulationChosenLine(const std::string& label)
 std::string DriverLacksLine(const std::string& label, const std::string& path, const std::string& entry)
 {
     return label + ": driver library " + path + " lacks " + entry;
+}
+
+std::string DriverOtherBitnessLine(const std::string& label, const std::string& path, int bits,
+                                   const std::string& wantedFile)
+{
+    const int ours = DynamicLibrary::ProgramBits();
+    return label + ": driver library " + path + " is " + LibraryBitsText(bits) + "; this " + std::to_string(ours) +
+           "-bit program needs the vendor's " + std::to_string(ours) + "-bit " + wantedFile;
+}
+
+std::string DriverUnloadableLine(const std::string& label, const std::string& path, const std::string& why)
+{
+    return label + ": driver library " + path + " cannot be loaded: " + why;
+}
+
+std::string DriverUnusableLine(const std::string& label, const DynamicLibrary& library, const std::string& wantedFile)
+{
+    switch (library.Failure()) {
+    case LibraryLoadFailure::OtherBitness:
+        return DriverOtherBitnessLine(label, library.FailedPath(), library.FailedBits(), wantedFile);
+    case LibraryLoadFailure::Unloadable:
+        return DriverUnloadableLine(label, library.FailedPath(), library.Error());
+    default:
+        return std::string();
+    }
 }
 
 void SayCanDriver(const std::string& line)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "CanDriverApis.h"
+#include "VectorXlDynamicLibrary.h"
 
 #include <functional>
 #include <string>
@@ -20,12 +21,16 @@ enum class CanDriverKind {
     Vendor,     // the vendor's library, loaded by name
     Standin,    // the linked stand-in on the simulated world
     Incomplete, // a library was found but lacks an entry point
+    OtherBitness, // a library was found, built for the other word size (a
+                  // 32-bit DLL beside a 64-bit program): it can never load
+    Unloadable, // a library was found, but the system refused to load it
 };
 
 struct CanDriverChoice {
     CanDriverKind kind = CanDriverKind::None;
     std::string path;    // the vendor library's file (Vendor, Incomplete)
     std::string missing; // the first entry point it lacks (Incomplete)
+    int bits = 0;        // the word size the library was built for (OtherBitness)
     std::string line;    // what was said
 };
 
@@ -68,6 +73,15 @@ std::string NoDriverLine(const std::string& label);
 // The line when the simulation switch is on.
 std::string SimulationChosenLine(const std::string& label);
 std::string DriverLacksLine(const std::string& label, const std::string& path, const std::string& entry);
+// A library of the other word size found under the vendor's name: names the
+// file, what it is, and what this program needs instead.
+std::string DriverOtherBitnessLine(const std::string& label, const std::string& path, int bits,
+                                   const std::string& wantedFile);
+std::string DriverUnloadableLine(const std::string& label, const std::string& path, const std::string& why);
+// The line for a library that is there but failed to open (other word size,
+// or refused by the system); empty when none was found at all.
+std::string DriverUnusableLine(const std::string& label, const DynamicLibrary& library,
+                               const std::string& wantedFile);
 // Writes a line to the trace and hands it to the notice sink.
 void SayCanDriver(const std::string& line);
 // Where the lines go besides the trace (the shell's output pane; UI thread).

@@ -1,6 +1,7 @@
 #include "DravixBinding.h"
 
 #include "CanDriverLibraries.h"
+#include "Ch375.h"
 #include "Log.h"
 #include "VectorXlDynamicLibrary.h"
 
@@ -17,7 +18,38 @@ struct Binding {
     DynamicLibrary library;
     DravixApi api;
     bool bound = false;
+    std::string unusable; // why the library found last cannot be used (empty: none found, or bound)
 };
+
+// The file name Dravix loads the CH375 chip's driver library under
+// (Windows; Linux reaches the chip through libusb).
+const char* const kCh375DriverFile = "CHUSBDLL.dll";
+
+#define TARVEL_CH375_ENTRY_NAME(name) #name,
+const char* const kCh375Entries[] = {CH375_ENTRY_POINTS(TARVEL_CH375_ENTRY_NAME)};
+#undef TARVEL_CH375_ENTRY_NAME
+
+// The line for a CH375 driver library Dravix found but cannot use, from the
+// layer query's second and third byte.
+std::string Ch375DriverProblemLine(uint64_t layer)
+{
+    const unsigned problem = static_cast<unsigned>((layer >> 8) & 0xFF);
+    const unsigned detail = static_cast<unsigned>((layer >> 16) & 0xFF);
+    std::string path = DynamicLibrary::Find(kCh375DriverFile);
+    if (path.empty())
+        path = kCh375DriverFile;
+    switch (problem) {
+    case 1: {
+        const size_t count = sizeof kCh375Entries / sizeof kCh375Entries[0];
+        const std::string entry = detail >= 1 && detail <= count ? kCh375Entries[detail - 1] : "an entry point";
+        return DriverLacksLine("Dravix", path, entry);
+    }
+    case 2:
+        return DriverOtherBitnessLine("Dravix", path, static_cast<int>(detail), kCh375DriverFile);
+    default:
+        return DriverUnloadableLine("Dravix", path, "the system refused it");
+    }
+}
 
 Binding& State()
 {
@@ -44,8 +76,10 @@ const DravixApi* GetDravix()
         return b.testApi;
     if (b.bound)
         return &b.api;
+    b.unusable.clear();
     if (!b.library.Open(b.name)) {
         TraceLog("Dravix: " + b.library.Error());
+        b.unusable = DriverUnusableLine("Dravix", b.library, DynamicLibrary::FileNameFor("dravix"));
         return nullptr;
     }
     DravixApi api;
@@ -83,12 +117,12 @@ const DravixApi* GetDravix()
 std::string DravixDriverLine(uint32_t index)
 {
     const DravixApi* dv = GetDravix();
-    if (!dv)
-        return "Dravix: no driver found";
     std::string path;
     {
         Binding& b = State();
         std::lock_guard<std::mutex> lock(b.mutex);
+        if (!dv)
+            return b.unusable.empty() ? std::string("Dravix: no driver found") : b.unusable;
         path = b.library.Path();
     }
     // The library answers this query itself (the device's USB layer).
@@ -102,8 +136,15 @@ std::string DravixDriverLine(uint32_t index)
     if (layer == 3)
         return "Dravix: adapter found on USB but it cannot be opened (no access to the device, or another "
                "program uses it)";
+    if ((layer & 0xFF) == 4)
+        return Ch375DriverProblemLine(layer);
     const std::string library = path.empty() ? std::string("Dravix: driver library") : DriverLibraryLine("Dravix", path);
-    return library + (layer == 1 ? ", adapter on USB" : ", no adapter found");
+    if (layer != 1)
+        return library + ", no adapter found";
+    // On Windows the adapter is reached through the chip's driver library,
+    // which Dravix loaded into this process.
+    const std::string ch375 = DynamicLibrary::LoadedPath(kCh375DriverFile);
+    return library + (ch375.empty() ? std::string() : ", CH375 driver library " + ch375) + ", adapter on USB";
 }
 
 void UnloadDravix()

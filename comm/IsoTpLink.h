@@ -90,6 +90,9 @@ public:
     // Microseconds the caller may sleep after an idle round without delaying
     // a consecutive frame that is due (at most `cap`).
     uint64_t IdleSleepUs(uint64_t capUs) const;
+    // True while the sender holds back its next consecutive frame for the
+    // separation time the ECU asked for (IdleSleepUs says how long).
+    bool AwaitingSeparationTime() const { return txState_ == TxSending && timerArmed_ && !TimerElapsed(); }
 
     bool RxCompleteFlag() const { return complete_ != 0; }
     std::vector<uint8_t> CopyRxBuffer() const { return rxBuffer_; }

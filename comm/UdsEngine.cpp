@@ -43,6 +43,8 @@ thread_local uint32_t t_lastAnnounced = 0;
 
 // How long the pump's held work may poll in one turn.
 constexpr uint64_t kServeTurnUs = 2000;
+// The longest a held turn may go on when it came late (ServeHeldWait).
+constexpr uint64_t kHeldCatchUpMaxUs = 16000;
 
 bool OwnedHere() { return g_txOwner.load(std::memory_order_acquire) == std::this_thread::get_id(); }
 
@@ -151,6 +153,11 @@ struct WaitRun {
 };
 WaitRun g_run;          // owner thread only
 bool g_roundRunning = false; // a round or the keep-alive is under way
+// When the held work last returned and how many milliseconds it asked to
+// be left alone (owner thread only; cleared for each wait).
+bool g_heldAsked = false;
+uint64_t g_heldReturnedUs = 0;
+uint32_t g_heldAskedMs = 0;
 
 // One polling round of the wait: the link's transmit and receive steps, the
 // answer taken when it is complete, the time limits. True when a frame went
@@ -248,16 +255,43 @@ uint32_t ServeHeldWait()
         return kUdsHeldKeepAliveMs;
     uint32_t nextMs = kUdsHeldKeepAliveMs; // a wait that ended has nothing more to do
     g_roundRunning = true;
+    Clock& clock = GetClock();
     if (g_run.result < 0) {
-        Clock& clock = GetClock();
-        const uint64_t until = clock.NowUs() + kServeTurnUs;
-        while (g_run.result < 0 && WaitRound(g_run) && clock.NowUs() < until) {
+        // The window system's timer that runs this may come late: on Windows
+        // a one-shot window timer waits at least 10 ms, and a whole tick of
+        // about 15.6 ms unless the program asked for a finer one. A turn
+        // that came later than it asked serves for as long as it was late
+        // (up to kHeldCatchUpMaxUs), waiting out the separation times the
+        // ECU asked for between consecutive frames itself, so a request that
+        // goes out frame by frame keeps its pace for the most part. On time,
+        // a turn polls while frames go or come, up to kServeTurnUs.
+        const uint64_t start = clock.NowUs();
+        uint64_t lateUs = 0;
+        if (g_heldAsked) {
+            const uint64_t due = g_heldReturnedUs + static_cast<uint64_t>(g_heldAskedMs) * 1000;
+            lateUs = start > due ? start - due : 0;
+        }
+        const uint64_t until = start + std::max(kServeTurnUs, std::min(lateUs, kHeldCatchUpMaxUs));
+        IsoTpLink& link = TheIsoTpLink();
+        while (g_run.result < 0 && clock.NowUs() < until) {
+            if (WaitRound(g_run))
+                continue;
+            if (lateUs == 0 || !link.AwaitingSeparationTime())
+                break; // waiting for the ECU: the next turn takes it up
+            const uint64_t now = clock.NowUs();
+            const uint64_t pause = now < until ? link.IdleSleepUs(until - now) : 0;
+            if (pause == 0 || now + pause >= until)
+                break;
+            clock.SleepUs(pause);
         }
         nextMs = g_run.result == 1 ? KeepSessionWhileHeld(g_run) : g_run.result < 0 ? kHeldRoundMs : nextMs;
     } else if (g_run.result == 1) {
         nextMs = KeepSessionWhileHeld(g_run);
     }
     g_roundRunning = false;
+    g_heldAsked = true;
+    g_heldReturnedUs = clock.NowUs();
+    g_heldAskedMs = nextMs;
     return nextMs;
 }
 
@@ -377,6 +411,10 @@ int WaitCore(uint8_t sid, const std::string& caption, bool quiet)
     run.deadline = start + run.responseUs;
     run.limit = start + run.capUs;
     run.lastTrafficUs = start;
+    // The pump runs held work first a millisecond after it was handed over.
+    g_heldAsked = true;
+    g_heldReturnedUs = start;
+    g_heldAskedMs = kHeldRoundMs;
     // A box, a file dialog or a menu opened by a handler below would stop
     // this loop for as long as it stays open: the pump goes on serving the
     // link meanwhile.

@@ -21,7 +21,7 @@ const char* const kAppName = "xlCANcontrol";
 std::mutex g_nameMutex;
 std::string& NameSlot()
 {
-    static std::string name = "vxlapi";
+    static std::string name = CCANFunctions::DefaultLibraryName();
     return name;
 }
 
@@ -53,6 +53,25 @@ static std::string& StandinNameSlot()
 {
     static std::string name;
     return name;
+}
+
+std::string CCANFunctions::DefaultLibraryName()
+{
+    // Vector ships the driver for 64-bit programs under a name of its own.
+#if defined(_WIN64)
+    return "vxlapi64";
+#else
+    return "vxlapi";
+#endif
+}
+
+std::string CCANFunctions::NotFoundText()
+{
+#if defined(_WIN64)
+    return "Dynamic XL Driver Library - not found (vxlapi64.dll)";
+#else
+    return "Dynamic XL Driver Library - not found (vxlapi.dll)";
+#endif
 }
 
 void CCANFunctions::SetLibraryName(const std::string& name)
@@ -103,15 +122,28 @@ XLstatus CCANFunctions::LoadDriverLibrary()
     const std::string standin = StandinLibraryName();
     bool found = false;
     standinLoaded_ = false;
-    if (!SimulatedAdaptersOnly())
-        found = library_.Open(LibraryName());
+    if (!SimulatedAdaptersOnly()) {
+        const std::string name = LibraryName();
+        found = library_.Open(name);
+        const std::string unusable = found ? std::string()
+                                           : DriverUnusableLine("Vector XL", library_,
+                                                                DynamicLibrary::FileNameFor(DefaultLibraryName()));
+        if (!unusable.empty()) {
+            // Vector's driver is installed but can never load here (a
+            // library of the other word size, or one the system refuses):
+            // said, and not covered up by the simulation.
+            driverLine_ = unusable;
+            TraceLog(driverLine_);
+            return XL_ERROR;
+        }
+    }
     if (!found && !standin.empty()) {
         found = library_.Open(standin);
         standinLoaded_ = found;
     }
     if (!found) {
         driverLine_ = "Vector XL: no driver found";
-        ShowMessage("Dynamic XL Driver Library - not found (vxlapi.dll)", "XL API", MsgIcon::Exclamation);
+        ShowMessage(NotFoundText(), "XL API", MsgIcon::Exclamation);
         return XL_ERROR;
     }
     const char* missing = nullptr;

@@ -1,5 +1,5 @@
 // The Vector XL driver wrapper. The driver library is loaded at run time by
-// name ("vxlapi"), so the program starts without it; its entry points are
+// name ("vxlapi"; "vxlapi64" in a 64-bit Windows program), so the program starts without it; its entry points are
 // resolved by name. One instance lives for the program's life
 // (GetVectorCanFunctions); the view initialises it once at construction.
 #pragma once
@@ -44,7 +44,13 @@ public:
     XLaccess ChannelMask(int appChannel) const { return appChannel == 0 ? mask0_ : appChannel == 1 ? mask1_ : 0; }
     XLaccess AccessMask() const { return access_; }
 
-    // The library base name or path the loader uses ("vxlapi" unless changed;
+    // Vector's name for the driver library of this program's word size:
+    // "vxlapi" (vxlapi.dll, libvxlapi.so), "vxlapi64" for a 64-bit Windows
+    // program (vxlapi64.dll).
+    static std::string DefaultLibraryName();
+    // The box shown when it is not found; it names that file.
+    static std::string NotFoundText();
+    // The library base name or path the loader uses (the default unless changed;
     // tests point it elsewhere to exercise the missing-library path).
     // Setting a name forgets the stand-in name: a library named on purpose
     // is the only one tried.

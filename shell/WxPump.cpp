@@ -10,7 +10,10 @@
 namespace tarvel {
 
 namespace {
-// How soon held work first runs, and how often while no wait pumps.
+// How soon held work first runs, and how often while no wait pumps. On
+// Windows a window timer fires no sooner than 10 ms after it was set, on a
+// tick of the system's timer; the held work (the UDS engine's) makes up for
+// a run that comes late, so nothing here counts on the timer keeping time.
 constexpr int kHeldWorkPeriodMs = 1;
 } // namespace
 

@@ -45,6 +45,23 @@ extern "C" {
 
 typedef void(CH375_CALL* Ch375NotifyRoutine)(uint32_t eventCode);
 
+/* The driver's entry points a user of it needs, in the order a library is
+ * checked for them (a library lacking one is not used). */
+#define CH375_ENTRY_POINTS(X)                                                                                          \
+    X(CH375OpenDevice)                                                                                                 \
+    X(CH375CloseDevice)                                                                                                \
+    X(CH375SetTimeoutEx)                                                                                               \
+    X(CH375SetBufUpload)                                                                                               \
+    X(CH375SetBufDownload)                                                                                             \
+    X(CH375SetDeviceNotify)                                                                                            \
+    X(CH375SetExclusive)                                                                                               \
+    X(CH375WriteData)                                                                                                  \
+    X(CH375ReadData)                                                                                                   \
+    X(CH375ReadInter)                                                                                                  \
+    X(CH375AbortWrite)                                                                                                 \
+    X(CH375AbortRead)                                                                                                  \
+    X(CH375AbortInter)
+
 /* Opens device `index`. Returns the index, or -1 when there is no device or
  * it is held for exclusive use. */
 CH375_API intptr_t CH375_CALL CH375OpenDevice(uint32_t index);

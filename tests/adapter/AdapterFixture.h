@@ -64,7 +64,7 @@ protected:
         tarvel::SetDravixApiForTest(nullptr);
         tarvel::SetDravixLibraryName("dravix");
         tarvel::GetVectorCanFunctions().CloseDriver();
-        tarvel::CCANFunctions::SetLibraryName("vxlapi");
+        tarvel::CCANFunctions::SetLibraryName(tarvel::CCANFunctions::DefaultLibraryName());
         standin::ControlCanReset();
         standin::CanLibReset();
         XlStandinReset();

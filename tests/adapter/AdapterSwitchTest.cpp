@@ -236,7 +236,11 @@ TEST_F(AdapterTest, VectorLibraryMissing)
     EXPECT_EQ(tarvel::VectorDriverReady, 0);
     const auto boxes = prompter.Boxes();
     ASSERT_GE(boxes.size(), 1u);
+#if defined(_WIN64)
+    EXPECT_EQ(boxes[0].text, "Dynamic XL Driver Library - not found (vxlapi64.dll)") << "Vector's 64-bit driver";
+#else
     EXPECT_EQ(boxes[0].text, "Dynamic XL Driver Library - not found (vxlapi.dll)");
+#endif
     EXPECT_EQ(boxes[0].caption, "XL API");
     EXPECT_EQ(boxes[0].icon, tarvel::MsgIcon::Exclamation);
     ASSERT_EQ(boxes.size(), 2u);

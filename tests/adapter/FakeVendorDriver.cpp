@@ -3,7 +3,8 @@
 // success and records each call with its arguments, so a test can see that
 // the adapter switch talks to it (and in which order) rather than to the
 // stand-in linked into the program. Built with FAKE_DRIVER_INCOMPLETE it
-// lacks VCI_InitCAN and canSetBusParams.
+// lacks VCI_InitCAN and canSetBusParams. The Windows build also makes a
+// 32-bit DLL of it, which a 64-bit program can never load.
 #include "CanLib.h"
 #include "ControlCan.h"
 
@@ -12,7 +13,11 @@
 #include <mutex>
 #include <string>
 
+#if defined(_WIN32)
+#define FAKE_EXPORT extern "C" __declspec(dllexport)
+#else
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 

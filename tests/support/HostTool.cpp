@@ -341,9 +341,11 @@ std::string HostToolMissing(const std::string& tool)
             why = tool + " is not installed here (no " + tool + ".exe on PATH)";
     }
 #else
-    bool found = false;
+    // A tool named by its path (as CMake found it) is that file; a bare name
+    // is looked for on PATH.
+    bool found = tool.find('/') != std::string::npos && access(tool.c_str(), X_OK) == 0;
     const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
+    std::istringstream folders(path && tool.find('/') == std::string::npos ? path : "");
     for (std::string folder; !found && std::getline(folders, folder, ':');)
         found = !folder.empty() && access((folder + "/" + tool).c_str(), X_OK) == 0;
     if (!found)

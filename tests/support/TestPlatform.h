@@ -39,10 +39,10 @@ inline char* MakeTempDir(char* pattern)
 }
 
 // A new empty folder under the temporary folder, its name starting with
-// `prefix`; its path in UTF-8.
+// `prefix` (UTF-8); its path in UTF-8.
 inline std::string NewTempFolder(const std::string& prefix)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).u8string();
+    std::string pattern = (std::filesystem::temp_directory_path() / std::filesystem::u8path(prefix + "-XXXXXX")).u8string();
     if (!MakeTempDir(&pattern[0]))
         throw std::runtime_error("cannot make a temporary folder for " + prefix);
     return pattern;

@@ -101,6 +101,23 @@ private:
     size_t pendingOffset_ = 0;
 };
 
+// A virtual clock whose sleeps can be made to end only on a tick of the
+// system's timer, as Windows ends Sleep() and timed waits while no finer
+// timer period was asked for (tickUs 0: a sleep ends when it is due). Time
+// moved by Advance, and the tasks scheduled on it, are not affected.
+class TickClock : public tarvel::VirtualClock {
+public:
+    uint64_t tickUs = 0;
+    void SleepUs(uint64_t us) override
+    {
+        if (tickUs == 0)
+            return Advance(us);
+        const uint64_t due = NowUs() + us;
+        const uint64_t tick = (due + tickUs - 1) / tickUs * tickUs;
+        Advance(tick - NowUs());
+    }
+};
+
 // Bus, clock, prompter, port and ECU for one test; resets the client's state.
 class UdsFixture : public ::testing::Test {
 protected:
@@ -111,7 +128,7 @@ protected:
     std::vector<Bytes> TesterFrames() const;
     uint64_t NowMs() const { return clock.NowUs() / 1000; }
 
-    tarvel::VirtualClock clock;
+    TickClock clock;
     tarvel::ScopedClock scopedClock{clock};
     tarvel::RecordingPrompter prompter;
     tarvel::ScopedPrompter scopedPrompter{prompter};
