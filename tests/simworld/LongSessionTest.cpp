@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -37,6 +38,8 @@ struct SessionCase {
     int adapterRow;
     const char* driver;
 };
+
+void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.driver << " (row " << c.adapterRow << ")"; }
 
 class LongSession : public ::testing::TestWithParam<SessionCase> {};
 
