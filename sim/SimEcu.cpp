@@ -35,7 +35,7 @@ constexpr uint8_t kDefaultSession = 0x01;
 constexpr uint8_t kProgrammingSession = 0x02;
 constexpr uint8_t kExtendedSession = 0x03;
 
-constexpr size_t kRequestLogLimit = 1024;
+constexpr size_t kRequestLogLimit = 4096;
 
 struct DidEntry {
     std::vector<uint8_t> bytes;

@@ -26,10 +26,10 @@ namespace {
 constexpr size_t kImageBytes = 256 * 1024;
 constexpr uint64_t kBlocksPerDownload = kImageBytes / 1024;  // the ECU takes 1024 bytes a block
 // The heap is taken as the session's level after these downloads: by then
-// everything that is kept, and bounded, is full (the ECU keeps its last 1024
-// requests, about four downloads' worth).
-constexpr int kWarmUp = 5;
-constexpr int kDownloads = 10;
+// everything that is kept, and bounded, is full (the ECU keeps its last 4096
+// requests, some sixteen downloads' worth).
+constexpr int kWarmUp = 17;
+constexpr int kDownloads = 22;
 // What the heap may grow by over the downloads after the level: far less
 // than one download's frames would take, were anything kept per frame.
 constexpr double kHeapGrowthAllowedKiB = 256;
