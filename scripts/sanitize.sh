@@ -57,6 +57,10 @@ for kind in "${kinds[@]}"; do
     fi
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
     export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+    # GTK without its accessibility bridge: the bridge leaks blocks of glib's
+    # allocator, and the frame-pointer unwinder cuts their stacks at g_malloc,
+    # where no suppression could tell them from a leak of ours.
+    export NO_AT_BRIDGE=1
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
     echo "== running the whole suite under ASan+UBSan"
     (cd $dir && xvfb-run -a -s "-screen 0 1600x1000x24" ctest -j "$jobs" --output-on-failure) >$dir/sanitize-test.log 2>&1
@@ -64,7 +68,7 @@ for kind in "${kinds[@]}"; do
     reports=$(grep -cE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" $dir/sanitize-test.log)
     summary+=("asan+ubsan: $(grep -E 'tests passed' $dir/sanitize-test.log | tail -1), sanitizer reports: $reports (log: $dir/sanitize-test.log)")
     [ $rc -ne 0 ] || [ "$reports" -ne 0 ] && status=1
-    unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+    unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS NO_AT_BRIDGE
     ;;
   tsan)
     dir=build-tsan

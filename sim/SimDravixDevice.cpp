@@ -27,6 +27,22 @@ T LoadLocked(std::mutex& mutex, const T& field)
     return field;
 }
 
+template <class T>
+std::vector<T> CopyLocked(std::mutex& mutex, const std::deque<T>& log)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return {log.begin(), log.end()};
+}
+
+// Keeps the latest entries of a log only.
+template <class T>
+void KeepLatest(std::deque<T>& log, T entry)
+{
+    if (log.size() >= SimDravixDevice::kLogLimit)
+        log.pop_front();
+    log.push_back(entry);
+}
+
 } // namespace
 
 std::shared_ptr<SimDravixDevice> SimDravixDevice::Create(SimWorld* world)
@@ -157,7 +173,7 @@ bool SimDravixDevice::BulkOut(const uint8_t* bytes, size_t length)
         link = link_;
         Command cmd;
         if (DecodeCommand(bytes, length, cmd)) {
-            commands_.push_back(cmd.word);
+            KeepLatest(commands_, cmd.word);
             const unsigned ch = cmd.Channel();
             switch (cmd.word) {
             case kCmdIdentify: {
@@ -225,7 +241,7 @@ bool SimDravixDevice::BulkOut(const uint8_t* bytes, size_t length)
         FramePacket packet;
         if (!DecodeFramePacket(bytes, length, packet))
             return true; // the firmware ignores what it cannot parse
-        packetHeaders_.push_back(bytes[0]);
+        KeepLatest(packetHeaders_, bytes[0]);
         ChannelSim& c = channels_[packet.channel];
         for (const auto& f : packet.frames) {
             std::array<uint8_t, 13> raw{};
@@ -343,9 +359,9 @@ std::array<uint8_t, 8> SimDravixDevice::ChannelModeParams(unsigned channel) cons
     return channel < channels_.size() ? channels_[channel].mode : std::array<uint8_t, 8>{};
 }
 
-std::vector<uint32_t> SimDravixDevice::CommandWords() const { return LoadLocked(mutex_, commands_); }
+std::vector<uint32_t> SimDravixDevice::CommandWords() const { return CopyLocked(mutex_, commands_); }
 
-std::vector<uint8_t> SimDravixDevice::FramePacketHeaders() const { return LoadLocked(mutex_, packetHeaders_); }
+std::vector<uint8_t> SimDravixDevice::FramePacketHeaders() const { return CopyLocked(mutex_, packetHeaders_); }
 
 size_t SimDravixDevice::BatchesAcknowledged() const { return LoadLocked(mutex_, batchesAcked_); }
 

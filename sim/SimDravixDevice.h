@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -64,7 +65,10 @@ public:
     // Pushes raw bytes on the bulk IN pipe (malformed-record tests).
     void SendRaw(const std::vector<uint8_t>& bytes);
 
-    // What the device saw.
+    // What the device saw. The command words and frame packet headers are
+    // the latest kLogLimit of each: the program's own simulated adapter runs
+    // all day.
+    static constexpr size_t kLogLimit = 4096;
     uint32_t ChannelBitrate(unsigned channel) const; // 0 while the channel is not on a bus
     std::array<uint8_t, 8> ChannelModeParams(unsigned channel) const;
     std::vector<uint32_t> CommandWords() const;
@@ -107,8 +111,8 @@ private:
     std::array<uint8_t, kUserMemorySize> user_{};
     uint64_t epochUs_ = 0;
     uint64_t lastClockSecond_ = ~0ull;
-    std::vector<uint32_t> commands_;
-    std::vector<uint8_t> packetHeaders_;
+    std::deque<uint32_t> commands_;
+    std::deque<uint8_t> packetHeaders_;
     size_t batchesAcked_ = 0;
     size_t framesSent_ = 0;
 };

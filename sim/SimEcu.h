@@ -189,7 +189,8 @@ public:
     void ClearFaults();
 
     SimEcuStats Stats() const;
-    // The requests received, oldest first (the last 4096).
+    // The requests received, oldest first (the last 4096: the built-in ECU
+    // of the running program hears requests all day).
     std::vector<std::vector<uint8_t>> Requests() const;
 
     class Impl;

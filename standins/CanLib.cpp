@@ -62,11 +62,12 @@ std::shared_ptr<Handle> Find(CanHandle hnd)
 // What the calls the stand-in does not model answer.
 canStatus NotModelled(CanHandle hnd) { return Find(hnd) ? canERR_NOT_IMPLEMENTED : canERR_INVHANDLE; }
 
-// The start of most entry points: the call goes into the log, then a failure
-// a test armed for it (true, with the result to return) stands in for its work.
-bool LogAndInject(const char* name, std::vector<int64_t> args, canStatus& result)
+// The start of most entry points: the call goes into the log (while a
+// test records), then a failure a test armed for it (true, with the result to
+// return) stands in for its work.
+bool LogAndInject(const char* name, std::initializer_list<int64_t> args, canStatus& result)
 {
-    Log().Record(name, std::move(args));
+    Log().Record(name, args);
     return Injected(name, result);
 }
 

@@ -60,11 +60,12 @@ bool Injected(const char* name, uint32_t& result)
     return true;
 }
 
-// The start of every entry point: the call goes into the log, then a failure
-// a test armed for it (true, with the result to return) stands in for its work.
-bool LogAndInject(const char* name, std::vector<int64_t> args, uint32_t& result)
+// The start of every entry point: the call goes into the log (while a
+// test records), then a failure a test armed for it (true, with the result to
+// return) stands in for its work.
+bool LogAndInject(const char* name, std::initializer_list<int64_t> args, uint32_t& result)
 {
-    Log().Record(name, std::move(args));
+    Log().Record(name, args);
     return Injected(name, result);
 }
 

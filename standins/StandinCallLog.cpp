@@ -2,10 +2,14 @@
 
 namespace standin {
 
-void CallLog::Record(const std::string& library, const std::string& name, std::vector<int64_t> args)
+void CallLog::Record(const std::string& library, const char* name, std::initializer_list<int64_t> args)
 {
+    if (!Recording())
+        return;
     std::lock_guard<std::mutex> lock(mutex_);
-    calls_.push_back(Call{name, std::move(args), library});
+    // A recording that ended meanwhile took the log with it.
+    if (Recording())
+        calls_.push_back(Call{name, std::vector<int64_t>(args), library});
 }
 
 std::vector<Call> CallLog::Calls(const std::string& library) const
@@ -34,14 +38,33 @@ void CallLog::Clear(const std::string& library)
     calls_.swap(kept);
 }
 
+CallRecording::CallRecording()
+{
+    CallLog& log = SharedCallLog();
+    std::lock_guard<std::mutex> lock(log.mutex_);
+    if (log.recordings_.fetch_add(1, std::memory_order_acq_rel) == 0)
+        log.calls_.clear();
+}
+
+CallRecording::~CallRecording()
+{
+    CallLog& log = SharedCallLog();
+    std::lock_guard<std::mutex> lock(log.mutex_);
+    if (log.recordings_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        std::vector<Call>().swap(log.calls_);
+}
+
 void FaultInjector::Arm(const std::string& library, const std::string& name, int64_t result, unsigned times)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     failures_[{library, name}] = Failure{result, times, times == 0};
+    armed_.store(failures_.size(), std::memory_order_release);
 }
 
-bool FaultInjector::Take(const std::string& library, const std::string& name, int64_t& result)
+bool FaultInjector::Take(const std::string& library, const char* name, int64_t& result)
 {
+    if (armed_.load(std::memory_order_acquire) == 0)
+        return false;
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = failures_.find({library, name});
     if (it == failures_.end())
@@ -49,6 +72,7 @@ bool FaultInjector::Take(const std::string& library, const std::string& name, in
     result = it->second.result;
     if (!it->second.forever && --it->second.remaining == 0)
         failures_.erase(it);
+    armed_.store(failures_.size(), std::memory_order_release);
     return true;
 }
 
@@ -57,6 +81,7 @@ void FaultInjector::Clear(const std::string& library)
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = failures_.begin(); it != failures_.end();)
         it = library.empty() || it->first.first == library ? failures_.erase(it) : std::next(it);
+    armed_.store(failures_.size(), std::memory_order_release);
 }
 
 CallLog& SharedCallLog()
@@ -71,9 +96,9 @@ FaultInjector& SharedFaults()
     return faults;
 }
 
-void LibraryLog::Record(const std::string& name, std::vector<int64_t> args) const
+void LibraryLog::Record(const char* name, std::initializer_list<int64_t> args) const
 {
-    SharedCallLog().Record(library_, name, std::move(args));
+    SharedCallLog().Record(library_, name, args);
 }
 
 std::vector<Call> LibraryLog::Calls() const { return SharedCallLog().Calls(library_); }
@@ -103,7 +128,7 @@ void LibraryLog::FailCall(const std::string& name, int64_t result, unsigned time
 
 void LibraryLog::ClearFailures() const { SharedFaults().Clear(library_); }
 
-bool LibraryLog::TakeFailure(const std::string& name, int64_t& result) const
+bool LibraryLog::TakeFailure(const char* name, int64_t& result) const
 {
     return SharedFaults().Take(library_, name, result);
 }

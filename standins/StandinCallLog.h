@@ -9,7 +9,9 @@
 // name) and the linked stand-ins write to the same instances.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,15 +39,31 @@ struct Call {
 // Every recorded call of every stand-in, in call order.
 class STANDIN_LOG_API CallLog {
 public:
-    void Record(const std::string& library, const std::string& name, std::vector<int64_t> args = {});
+    // Keeps the call while a recording runs; does nothing (and allocates
+    // nothing) otherwise.
+    void Record(const std::string& library, const char* name, std::initializer_list<int64_t> args = {});
+    bool Recording() const { return recordings_.load(std::memory_order_acquire) > 0; }
     // The calls of one library (every library when `library` is empty).
     std::vector<Call> Calls(const std::string& library = {}) const;
     // Forgets the calls of one library (every call when `library` is empty).
     void Clear(const std::string& library = {});
 
 private:
+    friend class CallRecording;
     mutable std::mutex mutex_;
     std::vector<Call> calls_;
+    std::atomic<int> recordings_{0};
+};
+
+// Records the calls of every stand-in while it lives: the log starts empty
+// and is emptied again when the last recording ends. Recordings may overlap
+// (a fixture's and a test's own); the calls are kept while any runs.
+class STANDIN_LOG_API CallRecording {
+public:
+    CallRecording();
+    ~CallRecording();
+    CallRecording(const CallRecording&) = delete;
+    CallRecording& operator=(const CallRecording&) = delete;
 };
 
 // Failures armed by tests: the next calls of an entry point return a chosen
@@ -56,7 +74,7 @@ public:
     // `result`.
     void Arm(const std::string& library, const std::string& name, int64_t result, unsigned times = 1);
     // True (with the result to return) when a failure is armed for `name`.
-    bool Take(const std::string& library, const std::string& name, int64_t& result);
+    bool Take(const std::string& library, const char* name, int64_t& result);
     // Disarms the failures of one library (all when `library` is empty).
     void Clear(const std::string& library = {});
 
@@ -68,6 +86,9 @@ private:
     };
     std::mutex mutex_;
     std::map<std::pair<std::string, std::string>, Failure> failures_;
+    // How many entries failures_ holds: with none armed, Take returns at
+    // once, without the lock.
+    std::atomic<size_t> armed_{0};
 };
 
 // The process's one call log and one fault injector.
@@ -81,7 +102,7 @@ public:
     explicit LibraryLog(std::string library) : library_(std::move(library)) {}
 
     const std::string& Library() const { return library_; }
-    void Record(const std::string& name, std::vector<int64_t> args = {}) const;
+    void Record(const char* name, std::initializer_list<int64_t> args = {}) const;
     std::vector<Call> Calls() const;
     // Only the names, in call order.
     std::vector<std::string> Names() const;
@@ -90,7 +111,7 @@ public:
 
     void FailCall(const std::string& name, int64_t result, unsigned times = 1) const;
     void ClearFailures() const;
-    bool TakeFailure(const std::string& name, int64_t& result) const;
+    bool TakeFailure(const char* name, int64_t& result) const;
 
 private:
     std::string library_;

@@ -1,5 +1,6 @@
 // A fresh simulated world, virtual clock and recording prompter per test,
-// with every adapter stand-in and the switch's globals put back to load state.
+// with every adapter stand-in and the switch's globals put back to load state;
+// the stand-ins record their calls for the whole test.
 #pragma once
 
 #include "AdapterSwitchPort.h"
@@ -14,6 +15,7 @@
 #include "Log.h"
 #include "Prompter.h"
 #include "SimWorld.h"
+#include "StandinCallLog.h"
 #include "VectorXlStandin.h"
 #include "VectorXlDriver.h"
 #include "VirtualClock.h"
@@ -106,6 +108,7 @@ protected:
     tarvel::RecordingPrompter prompter;
 
 private:
+    standin::CallRecording recording_;
     tarvel::ScopedClock clockGuard_;
     sim::ScopedWorld worldGuard_;
     tarvel::ScopedPrompter prompterGuard_;

@@ -1,6 +1,8 @@
 // The stand-ins share one call log and one fault injector: the linked ones
 // and the XL driver loaded by name write to the same instances, and each
-// library's view sees only its own calls and failures.
+// library's view sees only its own calls and failures. Calls are kept only
+// while a test records them: the running program drives the stand-ins all
+// day and keeps no record.
 #include "AdapterFixture.h"
 
 namespace {
@@ -50,6 +52,36 @@ TEST_F(AdapterTest, FailuresAreArmedPerLibraryInTheOneInjector)
     EXPECT_EQ(canOpenChannel(0, 0), 0);
     EXPECT_TRUE(standin::SharedFaults().Take("ControlCAN", "VCI_StartCAN", result)) << "not cleared with CANlib's";
     EXPECT_EQ(result, 0);
+}
+
+TEST(CallRecording, CallsAreKeptOnlyWhileARecordingRuns)
+{
+    standin::ControlCanReset();
+    // As in the running program: many calls, nothing kept; an armed failure
+    // still answers.
+    for (int i = 0; i < 1000; ++i)
+        VCI_GetReceiveNum(3, 7, 0);
+    standin::ControlCanLog().FailCall("VCI_OpenDevice", 0);
+    EXPECT_EQ(VCI_OpenDevice(3, 7, 0), 0u);
+    EXPECT_FALSE(standin::SharedCallLog().Recording());
+    EXPECT_TRUE(standin::SharedCallLog().Calls().empty());
+
+    {
+        standin::CallRecording fixtures;
+        EXPECT_TRUE(standin::SharedCallLog().Calls().empty()) << "a recording starts empty";
+        VCI_GetReceiveNum(3, 7, 0);
+        {
+            standin::CallRecording tests;  // overlapping: the calls stay
+            EXPECT_EQ(VCI_ReadBoardInfo(3, 7, nullptr), 0u);
+        }
+        VCI_ClearBuffer(3, 7, 0);
+        EXPECT_EQ(standin::ControlCanLog().Names(),
+                  (std::vector<std::string>{"VCI_GetReceiveNum", "VCI_ReadBoardInfo", "VCI_ClearBuffer"}));
+    }
+    EXPECT_TRUE(standin::SharedCallLog().Calls().empty()) << "the calls go with the last recording";
+    VCI_GetReceiveNum(3, 7, 0);
+    EXPECT_TRUE(standin::SharedCallLog().Calls().empty());
+    standin::ControlCanReset();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "CanAdapterSwitch.h"
 #include "ControlCanStandin.h"
 #include "IsoTpLink.h"
+#include "StandinCallLog.h"
 #include "UdsEngine.h"
 #include "UdsServices.h"
 
@@ -120,6 +121,7 @@ protected:
 
     const tarvel::Timer& KeepAlive() const { return controller->KeepAliveTimer(); }
 
+    standin::CallRecording recordCalls;  // which adapter calls the connection made
     tarvel::ScopedProgramFolder useData{TARVEL_DATA_DIR};
     tarvel::VirtualTimerFactory timers{clock};
     conntest::RecordingPages pages;

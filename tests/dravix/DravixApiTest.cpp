@@ -182,19 +182,35 @@ protected:
         return world_.Bus(channel)->Attach(world_.Bus(channel)->Bitrate());
     }
 
-    // Receives up to `count` frames, until the channel stays quiet for 50 ms.
+    // Receives the `count` frames a test expects: a pause on a loaded machine
+    // does not end the wait, only a failed receive or a deadline that only a
+    // fault reaches.
     std::vector<CanFrameRecord> ReceiveAll(uint32_t channel, size_t count, uint32_t dev = 0)
     {
         std::vector<CanFrameRecord> got;
         std::vector<CanFrameRecord> buf(256);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (got.size() < count && std::chrono::steady_clock::now() < end) {
-            const uint32_t n = Receive(kType, dev, channel, buf.data(), uint32_t(buf.size()), 50);
-            if (n == DRAVIX_FAILED || n == 0) // failed, or 50 ms of quiet
+            const uint32_t room = uint32_t(std::min(buf.size(), count - got.size()));
+            const uint32_t n = Receive(kType, dev, channel, buf.data(), room, 50);
+            if (n == DRAVIX_FAILED)
                 break;
             got.insert(got.end(), buf.begin(), buf.begin() + n);
         }
         return got;
+    }
+
+    // The frames waiting in the ring right now, without waiting for more.
+    std::vector<CanFrameRecord> TakeWaiting(uint32_t channel, uint32_t dev = 0)
+    {
+        std::vector<CanFrameRecord> got;
+        std::vector<CanFrameRecord> buf(256);
+        for (;;) {
+            const uint32_t n = Receive(kType, dev, channel, buf.data(), uint32_t(buf.size()), 0);
+            if (n == DRAVIX_FAILED || n == 0)
+                return got;
+            got.insert(got.end(), buf.begin(), buf.begin() + n);
+        }
     }
 
     sim::SimWorld world_;
@@ -384,10 +400,12 @@ TEST_F(DravixApi, FullRingKeepsUnreadFramesAndFlagsTheLoss)
     ASSERT_TRUE(WaitUntil([] { return GetReceiveNum(kType, 0, 0) == DRAVIX_RING_SIZE - 1; }));
     ASSERT_TRUE(WaitUntil([this] { return (ErrCode(0) & DRAVIX_ERR_BUFFER_OVERFLOW) != 0; }));
     EXPECT_EQ(ErrCode(1) & DRAVIX_ERR_BUFFER_OVERFLOW, 0u) << "only the overflowing channel is flagged";
-    // Records still in the pipe may get in once reading frees room, so take
-    // everything there is: the first 2047 are the oldest, in order, and some
-    // frames are missing.
-    const auto got = ReceiveAll(0, 2100);
+    // The full ring first; records still in the pipe may get in once reading
+    // frees room, so take what else is there: the first 2047 are the oldest,
+    // in order, and some frames are missing.
+    auto got = ReceiveAll(0, DRAVIX_RING_SIZE - 1);
+    const auto more = TakeWaiting(0);
+    got.insert(got.end(), more.begin(), more.end());
     ASSERT_GE(got.size(), DRAVIX_RING_SIZE - 1);
     EXPECT_LT(got.size(), 2100u);
     uint32_t previous = 0;
@@ -645,9 +663,18 @@ TEST_F(DravixApi, MalformedRecordsAreSkipped)
         bytes.insert(bytes.end(), r->begin(), r->end());
     bytes.insert(bytes.end(), good.begin(), good.begin() + 9); // a partial record at the end
     device_->SendRaw(bytes);
-    const auto got = ReceiveAll(0, 3);
+    const auto got = ReceiveAll(0, 1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].ID, 0x111u);
+    // Its transfer was read; a good record in a transfer of its own marks the
+    // end of it: whatever the rest of that transfer wrongly made a frame of
+    // comes before the marker.
+    auto marker = good;
+    marker[0] = 0x44;
+    device_->SendRaw({marker.begin(), marker.end()});
+    const auto next = ReceiveAll(0, 1);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].ID, 0x144u) << "the partial record made no frame";
 }
 
 TEST_F(DravixApi, OpenWithoutAdapterFails)
