@@ -10,6 +10,12 @@
 // its close (OnExit), so every case of a test program can run in one process.
 // The working folder, which the program makes its own folder, is the
 // fixture's too: Stop puts back the one Start found.
+//
+// Between its start-up and its close the program's main loop runs; the test
+// runs in its place, with an event loop made the active one as the main loop
+// would be, so that the test's and the program's own waits dispatch what the
+// windowing system queued (under wxMSW a yield without an active loop leaves
+// every Windows message, timers included, in the queue).
 #pragma once
 
 #include "TarvelApp.h"
@@ -20,11 +26,13 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/toplevel.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -164,6 +172,11 @@ public:
         running = true;
         started = app->CallOnInit();
         tarvel::SetPrompter(prompter);
+        if (started) {
+            loop = std::make_unique<wxGUIEventLoop>();
+            loopBefore = wxEventLoopBase::GetActive();
+            wxEventLoopBase::SetActive(loop.get());
+        }
         return started;
     }
 
@@ -176,8 +189,10 @@ public:
                 top->Close(true);
             for (int i = 0; i < 5; ++i)
                 wxTheApp->Yield(true);
+            EndLoop();
             app->OnExit();
         }
+        EndLoop();
         if (running)
             detail::ClearAfterProgram();
         running = false;
@@ -207,6 +222,18 @@ public:
     std::filesystem::path startFolder;
 
 private:
+    // The main loop has ended: the loop before it is the active one again.
+    void EndLoop()
+    {
+        if (!loop)
+            return;
+        wxEventLoopBase::SetActive(loopBefore);
+        loop.reset();
+        loopBefore = nullptr;
+    }
+
+    std::unique_ptr<wxEventLoopBase> loop; // stands for the main loop while the program runs
+    wxEventLoopBase* loopBefore = nullptr;
     bool running = false; // the program's start-up ran (or failed) and Stop has not cleared after it
 };
 
