@@ -12,14 +12,18 @@
 // fixture's too: Stop puts back the one Start found.
 //
 // Between its start-up and its close the program's main loop runs; the test
-// runs in its place, with an event loop made the active one as the main loop
-// would be, so that the test's and the program's own waits dispatch what the
-// windowing system queued (under wxMSW a yield without an active loop leaves
-// every Windows message, timers included, in the queue).
+// runs in its place, with an event loop that is the application's main loop
+// and the active one, as the running program's would be: the test's and the
+// program's own waits dispatch what the windowing system queued (under wxMSW
+// a yield without an active loop leaves every Windows message, timers
+// included, in the queue), and the program tells a wait of its own from the
+// main loop as it does when it runs. The test lets the main loop turn with
+// TurnMainLoop (MainLoopTurn.h).
 #pragma once
 
 #include "TarvelApp.h"
 
+#include "MainLoopTurn.h"
 #include "ProgramPaths.h"
 #include "Prompter.h"
 
@@ -59,6 +63,12 @@ public:
         wxEntryCleanup();
         RunningApp() = nullptr;
     }
+};
+
+// The application's main loop, which only the application sets: the test's
+// loop stands for it while the program runs.
+struct MainLoopOfApp : wxAppConsole {
+    static wxEventLoopBase* wxAppConsoleBase::*Member() { return &MainLoopOfApp::m_mainLoop; }
 };
 
 // Closes every window a test left open and drops the events still queued
@@ -175,6 +185,7 @@ public:
         if (started) {
             loop = std::make_unique<wxGUIEventLoop>();
             loopBefore = wxEventLoopBase::GetActive();
+            app->*detail::MainLoopOfApp::Member() = loop.get();
             wxEventLoopBase::SetActive(loop.get());
         }
         return started;
@@ -188,7 +199,7 @@ public:
             if (wxWindow* top = wxTheApp->GetTopWindow())
                 top->Close(true);
             for (int i = 0; i < 5; ++i)
-                wxTheApp->Yield(true);
+                TurnMainLoop();
             EndLoop();
             app->OnExit();
         }
@@ -228,6 +239,8 @@ private:
         if (!loop)
             return;
         wxEventLoopBase::SetActive(loopBefore);
+        if (app)
+            app->*detail::MainLoopOfApp::Member() = nullptr;
         loop.reset();
         loopBefore = nullptr;
     }
