@@ -32,7 +32,7 @@ namespace {
 bool PumpUntil(const std::function<bool()>& done, int rounds = 200)
 {
     for (int i = 0; i < rounds && !done(); ++i)
-        wxTheApp->Yield(true);
+        tarvel_test::TurnMainLoop();
     return done();
 }
 

@@ -197,10 +197,15 @@ protected:
         frame_ = program_.app->MainFrame();
         const wxRect screen = wxDisplay(0u).GetGeometry();
         ASSERT_EQ(screen.GetSize(), wxSize(1024, 768)) << "the boxes are measured on a 1024 x 768 screen";
-        // The window as the program opened it already lies inside the screen.
-        EXPECT_TRUE(screen.Contains(frame_->GetRect()))
-            << "main window at " << frame_->GetRect().x << "," << frame_->GetRect().y << " "
-            << frame_->GetRect().width << "x" << frame_->GetRect().height;
+        // The window as the program opened it already lies inside the screen:
+        // all of it, or, maximised, all but its frame border, which Windows
+        // puts beyond the screen's edges.
+        const wxRect shown = frame_->IsMaximized()
+                                 ? wxRect(frame_->ClientToScreen(wxPoint(0, 0)), frame_->GetClientSize())
+                                 : frame_->GetRect();
+        EXPECT_TRUE(screen.Contains(shown)) << "main window at " << Describe(frame_->GetRect()) << ", "
+                                            << (frame_->IsMaximized() ? "its client area" : "shown") << " at "
+                                            << Describe(shown);
         ASSERT_TRUE(pagetour::SizeWindow(frame_, screen.GetSize()));
     }
 

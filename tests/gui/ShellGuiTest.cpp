@@ -75,10 +75,11 @@ void WriteFile(const fs::path& path, const std::string& text)
     out << text;
 }
 
+// Turns of the program's main loop.
 void Pump(int rounds = 5)
 {
     for (int i = 0; i < rounds; ++i)
-        wxTheApp->Yield(true);
+        tarvel_test::TurnMainLoop();
 }
 
 class TarvelGui : public ::testing::Test {

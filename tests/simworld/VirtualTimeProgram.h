@@ -60,7 +60,7 @@ public:
             if (done())
                 return true;
             clock.Advance(kStepMs * 1000);
-            wxTheApp->Yield(true);
+            tarvel_test::TurnMainLoop();
         }
         return done();
     }

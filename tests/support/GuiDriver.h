@@ -5,6 +5,7 @@
 
 #include "AppMessages.h"
 #include "MainFrame.h"
+#include "MainLoopTurn.h"
 #include "Navigation.h"
 #include "NavigationModel.h"
 #include "Ribbon.h"
@@ -24,12 +25,12 @@
 
 namespace guidriver {
 
-// Dispatches events until `done` holds or `rounds` passes of the event loop
-// have gone by; returns whether `done` holds.
+// Lets the program's main loop turn until `done` holds or `rounds` turns have
+// gone by; returns whether `done` holds.
 inline bool PumpUntil(const std::function<bool()>& done, int rounds = 400)
 {
     for (int i = 0; i < rounds && !done(); ++i)
-        wxTheApp->Yield(true);
+        tarvel_test::TurnMainLoop();
     return done();
 }
 

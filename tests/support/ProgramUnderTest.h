@@ -10,21 +10,33 @@
 // its close (OnExit), so every case of a test program can run in one process.
 // The working folder, which the program makes its own folder, is the
 // fixture's too: Stop puts back the one Start found.
+//
+// Between its start-up and its close the program's main loop runs; the test
+// runs in its place, with an event loop that is the application's main loop
+// and the active one, as the running program's would be: the test's and the
+// program's own waits dispatch what the windowing system queued (under wxMSW
+// a yield without an active loop leaves every Windows message, timers
+// included, in the queue), and the program tells a wait of its own from the
+// main loop as it does when it runs. The test lets the main loop turn with
+// TurnMainLoop (MainLoopTurn.h).
 #pragma once
 
 #include "TarvelApp.h"
 
+#include "MainLoopTurn.h"
 #include "ProgramPaths.h"
 #include "Prompter.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/toplevel.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -51,6 +63,12 @@ public:
         wxEntryCleanup();
         RunningApp() = nullptr;
     }
+};
+
+// The application's main loop, which only the application sets: the test's
+// loop stands for it while the program runs.
+struct MainLoopOfApp : wxAppConsole {
+    static wxEventLoopBase* wxAppConsoleBase::*Member() { return &MainLoopOfApp::m_mainLoop; }
 };
 
 // Closes every window a test left open and drops the events still queued
@@ -164,6 +182,12 @@ public:
         running = true;
         started = app->CallOnInit();
         tarvel::SetPrompter(prompter);
+        if (started) {
+            loop = std::make_unique<wxGUIEventLoop>();
+            loopBefore = wxEventLoopBase::GetActive();
+            app->*detail::MainLoopOfApp::Member() = loop.get();
+            wxEventLoopBase::SetActive(loop.get());
+        }
         return started;
     }
 
@@ -175,9 +199,11 @@ public:
             if (wxWindow* top = wxTheApp->GetTopWindow())
                 top->Close(true);
             for (int i = 0; i < 5; ++i)
-                wxTheApp->Yield(true);
+                TurnMainLoop();
+            EndLoop();
             app->OnExit();
         }
+        EndLoop();
         if (running)
             detail::ClearAfterProgram();
         running = false;
@@ -207,6 +233,20 @@ public:
     std::filesystem::path startFolder;
 
 private:
+    // The main loop has ended: the loop before it is the active one again.
+    void EndLoop()
+    {
+        if (!loop)
+            return;
+        wxEventLoopBase::SetActive(loopBefore);
+        if (app)
+            app->*detail::MainLoopOfApp::Member() = nullptr;
+        loop.reset();
+        loopBefore = nullptr;
+    }
+
+    std::unique_ptr<wxEventLoopBase> loop; // stands for the main loop while the program runs
+    wxEventLoopBase* loopBefore = nullptr;
     bool running = false; // the program's start-up ran (or failed) and Stop has not cleared after it
 };
 

@@ -50,7 +50,7 @@ bool PumpUntil(const std::function<bool()>& done, int seconds = 10)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done() && std::chrono::steady_clock::now() < limit) {
-        wxTheApp->Yield(true);
+        tarvel_test::TurnMainLoop();
         wxMilliSleep(5);
     }
     return done();

@@ -40,7 +40,7 @@ bool PumpFor(const std::function<bool()>& done, int ms)
 {
     const wxLongLong end = wxGetLocalTimeMillis() + ms;
     while (!done() && wxGetLocalTimeMillis() < end) {
-        wxTheApp->Yield(true);
+        tarvel_test::TurnMainLoop();
         wxMilliSleep(5);
     }
     return done();

@@ -205,7 +205,12 @@ TEST(DownloadGui, LoadsASoftwareFileThroughThePage)
         program.prompter->QueueAnswer(tarvel::MsgAnswer::No);
         Click(page, CEPBDownLoad::ID_START_DOWNLOAD);
         choose.Stop();
-        ASSERT_EQ(choicesTried, 1);
+        ASSERT_EQ(choicesTried, 1) << [&] {
+            std::string lines;
+            for (const std::string& line : Lines(list))
+                lines += line + "\n";
+            return lines;
+        }();
         ASSERT_GE(program.prompter->Count(), 1u);
         EXPECT_EQ(program.prompter->Boxes()[0].text, LanguageText(673));
         EXPECT_EQ(program.prompter->Boxes()[0].defaultButton, tarvel::MsgDefault::No);

@@ -95,7 +95,7 @@ protected:
                     break;
                 }
             }
-            wxTheApp->Yield(true);
+            tarvel_test::TurnMainLoop();
             wxMilliSleep(20);
         }
         return answered;
