@@ -147,6 +147,7 @@ DownloadEnd DownloadSequence::Run()
     // Every end gives the keep-alive and the navigation back.
     DownloadIdle = 1;
     TestRunning = 0;
+    page_.SetSequenceEnded();
     if (end == DownloadEnd::Success) {
         // Only now the download has succeeded: the line, the box, then the
         // pages read the new software.
