@@ -61,8 +61,13 @@ protected:
         frame_ = program_.app->MainFrame();
         const wxRect screen = wxDisplay(0u).GetGeometry();
         ASSERT_EQ(screen.GetSize(), wxSize(1024, 768)) << "the boxes are measured on a 1024 x 768 screen";
-        // The window as the program opened it already lies inside the screen.
-        EXPECT_TRUE(screen.Contains(frame_->GetRect()))
+        // The window as the program opened it already lies inside the screen
+        // (a maximised window's frame lies beyond the screen's edges on
+        // Windows: then what it shows does).
+        const wxRect opened = frame_->IsMaximized()
+                                  ? wxRect(frame_->ClientToScreen(wxPoint(0, 0)), frame_->GetClientSize())
+                                  : frame_->GetRect();
+        EXPECT_TRUE(screen.Contains(opened))
             << "main window at " << frame_->GetRect().x << "," << frame_->GetRect().y << " "
             << frame_->GetRect().width << "x" << frame_->GetRect().height;
         ASSERT_TRUE(pagetour::SizeWindow(frame_, screen.GetSize()));
