@@ -341,8 +341,9 @@ std::string HostToolMissing(const std::string& tool)
             why = tool + " is not installed here (no " + tool + ".exe on PATH)";
     }
 #else
-    bool found = false;
-    const char* path = std::getenv("PATH");
+    // A tool named by its path is looked for there, not on PATH.
+    bool found = tool.find('/') != std::string::npos && access(tool.c_str(), X_OK) == 0;
+    const char* path = tool.find('/') == std::string::npos ? std::getenv("PATH") : nullptr;
     std::istringstream folders(path ? path : "");
     for (std::string folder; !found && std::getline(folders, folder, ':');)
         found = !folder.empty() && access((folder + "/" + tool).c_str(), X_OK) == 0;
