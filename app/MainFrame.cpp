@@ -137,6 +137,14 @@ void CMainFrame::FitIntoScreen()
         SetSize(rect);
 }
 
+void CMainFrame::CoverWorkingArea()
+{
+    const int index = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+    if (!area.IsEmpty() && GetRect() != area)
+        SetSize(area);
+}
+
 void CMainFrame::CreateOutputPane()
 {
     auto* tabs = new wxAuiNotebook(this, ID_VIEW_OUTPUTWND, wxDefaultPosition, FromDIP(wxSize(100, 100)),

@@ -57,6 +57,10 @@ public:
     void ShowOutputPane(bool show);
     void ShowStatusBar(bool show);
 
+    // The window as large as the working area of its screen (or the first
+    // screen), the size the program opens it at before maximising it.
+    void CoverWorkingArea();
+
     // The view's window fills the middle of the frame.
     void SetViewWindow(wxWindow* window);
     // Applies a visual style 205..219 and writes it to the profile.

@@ -50,7 +50,12 @@ wxChoice* AddChoice(wxWindow* parent, wxSizer* sizer, int id, int width, const w
     // At least the given width, and as wide as its longest row needs.
     choice->SetMinSize(wxSize(std::max(width, choice->GetBestSize().x), -1));
     OpenBelow(choice);
-    sizer->Add(choice, 0, wxALL | wxEXPAND, 2);
+    // Widened with a column of lists, never heightened: a list made taller
+    // than its face is, on Windows, drawn as a tall box (the height of a
+    // Windows drop-down list is the height of its open list).
+    const auto* box = dynamic_cast<wxBoxSizer*>(sizer);
+    const bool column = box && box->GetOrientation() == wxVERTICAL;
+    sizer->Add(choice, 0, wxALL | (column ? wxEXPAND : wxALIGN_CENTER_VERTICAL), 2);
     return choice;
 }
 

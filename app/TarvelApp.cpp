@@ -144,6 +144,14 @@ bool CTarvelApp::OnInit()
     view_->OnInitialUpdate();
 
     frame_->DragAcceptFiles(true);
+#ifdef __WXMSW__
+    // The window covers the screen's working area before it is maximised:
+    // where the maximise is not carried out (Wine's X11 driver without a
+    // window manager) the window was left at Windows' default size with its
+    // contents laid out for the whole screen, the output pane and the status
+    // bar out of sight. Window and contents now agree either way.
+    frame_->CoverWorkingArea();
+#endif
     frame_->Maximize(true);
     frame_->Show(true);
     return true;

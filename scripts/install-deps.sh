@@ -12,7 +12,7 @@ if [ "${1:-}" = windows ]; then
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     g++-mingw-w64-i686-posix
     wine wine64 dpkg-dev xz-utils bzip2 cmake make pkg-config ccache xvfb xauth
-    nsis
+    nsis fonts-wine fonts-wqy-microhei
   )
 else
 packages=(

@@ -239,6 +239,7 @@ StartDownloadOutcome DownloadPageLogic::StartWhenTheLinkIsFree()
     // DownloadIdle and DownloadCancelled from its first step on.
     if (sequence_) {
         sequenceRunning_ = true;
+        sequenceEnded_ = false;
         sequence_(*this);
         sequenceRunning_ = false;
     }
@@ -278,8 +279,9 @@ bool DownloadPageLogic::MayClose()
         return true;
     if (!sequenceRunning_ && DownloadIdle == 1 && DownloadRunning == 0)
         return true;
-    if (awaitingRestart_) {
-        // The ECU holds its new software: the wait for its restart just ends.
+    if (awaitingRestart_ || (sequenceRunning_ && sequenceEnded_)) {
+        // The ECU holds its new software: the wait for its restart just ends,
+        // and what follows the download's end is cut short.
         closingProgram_ = true;
         return true;
     }

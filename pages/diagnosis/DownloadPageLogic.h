@@ -84,6 +84,10 @@ public:
     // While the ECU restarts with its new software: the download itself is
     // over, so the program closes without its question.
     void SetAwaitingRestart(bool awaiting) { awaitingRestart_ = awaiting; }
+    // Once the sequence has ended and only tells its end (its line, its box,
+    // the pages reading the new software): nothing of the download runs, so
+    // the program closes without its question.
+    void SetSequenceEnded() { sequenceEnded_ = true; }
 
 private:
     void Box(int textRow);
@@ -98,6 +102,7 @@ private:
     bool starting_ = false;
     bool closingProgram_ = false;
     bool awaitingRestart_ = false;
+    bool sequenceEnded_ = false;
 };
 
 // How a software file's version shows in the message list: its characters

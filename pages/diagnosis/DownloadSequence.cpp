@@ -147,6 +147,7 @@ DownloadEnd DownloadSequence::Run()
     // Every end gives the keep-alive and the navigation back.
     DownloadIdle = 1;
     TestRunning = 0;
+    page_.SetSequenceEnded();
     if (end == DownloadEnd::Success) {
         // Only now the download has succeeded: the line, the box, then the
         // pages read the new software.
@@ -262,7 +263,6 @@ DownloadEnd DownloadSequence::Transfer()
 
     step_ = DownloadStep::Transfer;
     page_.AppendMessage(kDownloadingText);
-    const uint32_t fullBlocks = FlashImageLength / FlashBlockLength;
     const uint32_t blocks = DownloadBlockCount(FlashImageLength, FlashBlockLength);
     uint32_t sent = 0;
     for (uint32_t i = 0; i < blocks; ++i) {
@@ -280,7 +280,9 @@ DownloadEnd DownloadSequence::Transfer()
         }
         DownloadRunning = 1;
         ++sent;
-        page_.SetProgress(static_cast<int>(i), static_cast<int>(fullBlocks),
+        // The bar counts the blocks sent of all blocks: full after the last
+        // one, whether or not the image fills its last block.
+        page_.SetProgress(static_cast<int>(sent), static_cast<int>(blocks),
                           std::to_string(DownloadPercent(i, blocks)) + "%");
         page_.EnableCancel(true);
     }

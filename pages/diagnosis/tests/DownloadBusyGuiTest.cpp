@@ -213,10 +213,10 @@ TEST(DocumentCommandsGui, RefusedWhileADownloadRuns)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Download Success") << Joined(added);
     EXPECT_TRUE(d.view->TabCtrl()->IsTabShown(tarvel::TabProgramDownload));
-    // The bar shows the last block the transfer counted, of all its blocks.
+    // The bar shows the blocks sent, of all its blocks: full at the end.
     const DownloadPageState& state = d.Logic().State();
     EXPECT_EQ(state.progressRange, 24);
-    EXPECT_EQ(state.progressPosition + 1, state.progressRange);
+    EXPECT_EQ(state.progressPosition, state.progressRange);
     EXPECT_EQ(d.gauge->GetRange(), state.progressRange);
     EXPECT_EQ(d.gauge->GetValue(), state.progressPosition);
     EXPECT_EQ(d.percent->GetLabel().utf8_string(), "100%");

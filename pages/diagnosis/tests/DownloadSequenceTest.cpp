@@ -339,6 +339,9 @@ TEST_F(DownloadSequenceTest, BlockArithmetic)
             ASSERT_EQ(blocks[i][1], uint8_t(i + 1)) << i;
         EXPECT_EQ(bench.ecu->DownloadedImage(), FlashImage);
         EXPECT_EQ(percents.back(), "100%");
+        // The bar full at the end, an exact multiple of blocks or not.
+        EXPECT_EQ(logic->State().progressRange, static_cast<int>(c.blocks));
+        EXPECT_EQ(logic->State().progressPosition, logic->State().progressRange);
         if (c.blocks == 300) {
             EXPECT_EQ(blocks[255][1], 0x00);
             EXPECT_EQ(blocks[256][1], 0x01);

@@ -43,14 +43,22 @@ inline std::vector<std::string> Lines(wxListBox* list)
 }
 
 // An ECU software file of `size` bytes for the simulated boot loader: its
-// versions, one linear address record, data records of 32 bytes. The data
+// versions, a linear address record before every 64 KiB, data records of
+// 32 bytes. The data
 // byte at offset k is (k * factor + add) & 0xFF.
 inline void WriteSoftwareFile(const std::string& path, size_t size, unsigned factor, unsigned add)
 {
     std::ofstream out(path, std::ios::binary);
-    out << ";BL=0102\n;HW=0201\n:020000040001F9\n";
+    out << ";BL=0102\n;HW=0201\n";
     char line[128];
     for (size_t at = 0; at < size; at += 32) {
+        if (at % 0x10000 == 0) {
+            // The upper address (from 0x0001) of every 64 KiB.
+            const unsigned upper = 0x0001u + static_cast<unsigned>(at >> 16);
+            const unsigned check = (0x100u - ((0x06u + (upper >> 8) + (upper & 0xFFu)) & 0xFFu)) & 0xFFu;
+            std::snprintf(line, sizeof line, ":02000004%04X%02X\n", upper, check);
+            out << line;
+        }
         const size_t n = std::min<size_t>(32, size - at);
         unsigned sum = static_cast<unsigned>(n) + ((at >> 8) & 0xFF) + (at & 0xFF);
         int used = std::snprintf(line, sizeof line, ":%02X%04X00", static_cast<unsigned>(n),
