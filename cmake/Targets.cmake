@@ -139,21 +139,6 @@ function(tarvel_page_folder name)
   endif()
 endfunction()
 
-# Where each test program is one test (TARVEL_TESTS_WHOLE), a few cases of a
-# window test program also stand as a test of their own, labelled "smoke":
-# the short run of the Windows tests (scripts/test-windows.sh --smoke) runs
-# them with the tests that need no window.
-#   tarvel_smoke_test(<program> <GoogleTest filter>)
-function(tarvel_smoke_test program filter)
-  if(NOT TARVEL_TESTS_WHOLE OR NOT TARVEL_BUILD_TESTS OR NOT TARVEL_BUILD_GUI)
-    return()
-  endif()
-  tarvel_gui_test_properties(properties)
-  add_test(NAME ${program}_smoke COMMAND ${program} --gtest_filter=${filter}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  set_tests_properties(${program}_smoke PROPERTIES ${properties} LABELS "gui;smoke" TIMEOUT 900)
-endfunction()
-
 # Tests of this folder that read pixels off the screen run alone: the GUI
 # tests of a run share one display, and another test's window could lie over
 # the spot they read. The names are those the GoogleTest discovery gives

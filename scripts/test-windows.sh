@@ -4,8 +4,11 @@
 # result (scripts/wine-test.sh). Extra arguments go to ctest.
 #   --smoke  the short run scripts/test.sh makes: every test that needs no
 #            window, the package test (install, start, connect, quit,
-#            uninstall) and the window tests labelled "smoke" (start, connect,
-#            ECU Information, a download, quit); without it every test runs.
+#            uninstall) and the window tests labelled "smoke" (the workshop
+#            walk on a 1024 x 768 screen in English and Chinese: start,
+#            connect, ECU Information, a download, the EOL line and its
+#            report, settings, a language change, the close question);
+#            without it every test runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 smoke=0
