@@ -183,7 +183,7 @@ TEST_F(NavigationClicks, AClickOpensTheItemUnderTheMouse)
     // it into view as it is clicked, and the item clicked is the one opened.
     const int height = Tree()->GetClientSize().y;
     for (int step = 0; step < 40; ++step) {
-        Tree()->Scroll(0, step);
+        Tree()->ScrollToPixels(wxPoint(0, step * 10));
         pagetour::Settle(2);
         wxTreeItemId half;
         int page = tarvel::NoPage;

@@ -280,7 +280,7 @@ TEST_P(PageLayout, TheNavigationShowsEveryCaptionWhole)
     pagetour::EnableEveryItem(app_->MainFrame());
     pagetour::Settle();
     CNavTree* tree = app_->MainFrame()->Navigation()->Tree();
-    tree->Scroll(0, 0);
+    tree->ScrollToPixels(wxPoint(0, 0));
     std::vector<wxTreeItemId> pending{tree->GetRootItem()};
     int items = 0;
     while (!pending.empty()) {
