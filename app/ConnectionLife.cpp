@@ -53,7 +53,8 @@ bool ConnectionRowsValid(int32_t adapterRow, int32_t baudRow)
 }
 
 ConnectionController::ConnectionController(ShellPages& pages, TimerFactory& timers)
-    : pages_(pages), timer_(timers.Create([this] { OnKeepAliveTick(); }))
+    : pages_(pages), timer_(timers.Create([this] { OnKeepAliveTick(); })),
+      poll_(timers.Create([this] { OnKeepAlivePoll(); }))
 {
     // A page that reset the ECU and waited for it in vain closes the link here.
     SetEcuLostHandler([this] { OnEcuLost(); });
@@ -64,6 +65,10 @@ ConnectionController::~ConnectionController()
     SetEcuLostHandler(nullptr);
     if (timer_)
         timer_->Stop();
+    // A TesterPresent still out is nobody's business any more.
+    if (poll_)
+        poll_->Stop();
+    UdsDropBackgroundRequest();
 }
 
 bool ConnectionController::ConnectCommandOn()
@@ -187,11 +192,37 @@ void ConnectionController::OnKeepAliveTick()
     // silence is no dead link. Whoever reset it waits for its answer.
     if (EcuRestartPending())
         return;
+    // The adapter was closed under the link: nothing can be sent, and that
+    // is a dead link too.
+    if (!UdsLinkUp()) {
+        OnEcuLost();
+        return;
+    }
+    // TesterPresent goes out and the tick ends here: a click handled after it
+    // is handled by the main loop, not inside a wait of the keep-alive, and
+    // its first request waits for this answer instead of being refused.
     const uint64_t link = generation_;
-    const int alive = UdsTesterPresent();
+    poll_->Start(kKeepAlivePollMs);
+    const int sent = UdsTesterPresentInBackground([this, link](UdsBackgroundOutcome outcome) {
+        if (outcome != UdsBackgroundOutcome::Dropped)
+            KeepAliveOver(link, outcome == UdsBackgroundOutcome::Positive);
+    });
+    if (sent != 1)
+        poll_->Stop(); // the link was taken meanwhile (another thread): the next tick asks
+}
+
+void ConnectionController::OnKeepAlivePoll()
+{
+    if (!UdsPollBackgroundRequest())
+        poll_->Stop();
+}
+
+void ConnectionController::KeepAliveOver(uint64_t link, bool answered)
+{
+    poll_->Stop();
     if (link != generation_)
-        return; // the link was closed or replaced while we waited
-    if (alive == 1) {
+        return; // the link was closed or replaced meanwhile
+    if (answered) {
         EcuConnected = 1;
         return;
     }
@@ -213,9 +244,12 @@ void ConnectionController::OnDisconnectCan()
         return;
     }
     FlagGuard busy(disconnecting_);
-    // Nothing may reach the adapter once it closes: no keep-alive tick, and
-    // the monitor's worker has ended (not just been asked to).
+    // Nothing may reach the adapter once it closes: no keep-alive tick nor
+    // its answer awaited, and the monitor's worker has ended (not just been
+    // asked to).
     timer_->Stop();
+    poll_->Stop();
+    UdsDropBackgroundRequest();
     StopMonitorWorker();
 
     if (CloseCanDevice() != 1)

@@ -16,6 +16,9 @@ namespace tarvel {
 class ShellPages;
 
 constexpr uint32_t kKeepAlivePeriodMs = 4000;
+// While the keep-alive's TesterPresent is out, its answer is looked for this
+// often.
+constexpr uint32_t kKeepAlivePollMs = 1;
 
 // The adapter channel a baud row runs on: 500 kbit/s (row 0) on channel 1,
 // 125 kbit/s on channel 0.
@@ -37,7 +40,11 @@ public:
 
     void OnConnectCan();
     void OnDisconnectCan();
-    // One tick of the keep-alive timer.
+    // One tick of the keep-alive timer: TesterPresent goes out and the tick
+    // returns; its answer is taken by the poll timer (or by the next request
+    // of the program, which waits for it first), and judged in
+    // KeepAliveOver. Nothing is dispatched while it is out, so no click is
+    // ever handled inside the keep-alive.
     void OnKeepAliveTick();
     // The ECU stopped answering: the link is closed as a failed keep-alive
     // closes it (no box; every page is told).
@@ -49,6 +56,8 @@ public:
     static bool DisconnectCommandOn();
 
     const Timer& KeepAliveTimer() const { return *timer_; }
+    // True while the keep-alive's TesterPresent is out.
+    bool KeepAliveOut() const { return poll_ && poll_->IsRunning(); }
     // True while a Connect runs (its probe pumps events).
     bool Connecting() const { return connecting_; }
 
@@ -60,9 +69,13 @@ private:
     bool ProbeEcu();
     void NotifyConnected();
     void Changed();
+    void OnKeepAlivePoll();
+    // The keep-alive's round trip for the link of generation `link` is over.
+    void KeepAliveOver(uint64_t link, bool answered);
 
     ShellPages& pages_;
     std::unique_ptr<Timer> timer_;
+    std::unique_ptr<Timer> poll_;
     std::function<void()> observer_;
     bool connecting_ = false;
     // True while a Disconnect runs: closing the adapter pumps events, and a

@@ -293,19 +293,21 @@ void CMainFrame::OnHelpButton(wxRibbonBarEvent&)
 
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
+    wxDocument* doc = GetDocumentManager() ? GetDocumentManager()->GetCurrentDocument() : nullptr;
+    auto* view = doc ? dynamic_cast<CTarvelView*>(doc->GetFirstView()) : nullptr;
     // A page whose work must not be cut off unasked (a download) may keep
     // the program running.
     if (event.CanVeto() && !closeDeferred_) {
-        wxDocument* doc = GetDocumentManager() ? GetDocumentManager()->GetCurrentDocument() : nullptr;
-        auto* view = doc ? dynamic_cast<CTarvelView*>(doc->GetFirstView()) : nullptr;
         if (view && !view->PagesMayClose()) {
             event.Veto();
             return;
         }
     }
-    // Pumped waits end early from here on.
+    // Pumped waits end early from here on, and the pages end their work.
     if (auto* pump = dynamic_cast<tarvel::WxPump*>(&tarvel::GetPump()))
         pump->SetMainWindowClosing(true);
+    if (view)
+        view->TellPagesCloseAgreed();
     // A close clicked while a request or pause waits would destroy the view,
     // its pages and the connection under the handler that waits, which then
     // carries on in freed memory. The waits end early now; the close follows
@@ -316,6 +318,10 @@ void CMainFrame::OnClose(wxCloseEvent& event)
         return;
     }
     closeDeferred_ = false;
+    // Nothing waits any more: what the pages hold in the ECU goes back now,
+    // while the link is still open.
+    if (view)
+        view->TellPagesCloseProceeds();
     SaveNavigationWidth();
     event.Skip(); // the document frame closes the document and its view
 }

@@ -81,4 +81,14 @@ void StopPageWork(ShellPages& pages)
     TellAll(pages, [](PageLogic& logic) { logic.OnStopWork(); });
 }
 
+void TellPagesCloseAgreed(ShellPages& pages)
+{
+    TellAll(pages, [](PageLogic& logic) { logic.OnCloseAgreed(); });
+}
+
+void TellPagesCloseProceeds(ShellPages& pages)
+{
+    TellAll(pages, [](PageLogic& logic) { logic.OnCloseProceeds(); });
+}
+
 } // namespace tarvel

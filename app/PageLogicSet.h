@@ -30,7 +30,7 @@ private:
 };
 
 // The order in which the pages are told of a page reset, a connect, a
-// disconnect and a stop of running work: tab order.
+// disconnect, a stop of running work and the program's close: tab order.
 const std::array<int, PageCount>& PageHookOrder();
 
 // Each calls the hook of every page the host has logic for, in that order.
@@ -38,5 +38,7 @@ void ResetPagesForNewRun(ShellPages& pages);
 void TellPagesConnected(ShellPages& pages);
 void TellPagesDisconnected(ShellPages& pages);
 void StopPageWork(ShellPages& pages);
+void TellPagesCloseAgreed(ShellPages& pages);
+void TellPagesCloseProceeds(ShellPages& pages);
 
 } // namespace tarvel

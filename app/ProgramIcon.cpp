@@ -3,8 +3,11 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
-wxIcon ProgramIcon(int size)
+namespace {
+
+wxIcon DrawnIcon(int size)
 {
     wxBitmap bmp(size, size, 24);
     {
@@ -22,10 +25,39 @@ wxIcon ProgramIcon(int size)
     return icon;
 }
 
+// The same picture as tarvel.exe's icon resource "TARVEL" (drawn by
+// scripts/draw-program-icon.py), which Explorer, the Start menu and the
+// taskbar show: the window shows it too. Programs without it (the tests)
+// draw their own.
+wxIconBundle ResourceIcons()
+{
+#ifdef __WXMSW__
+    wxLogNull quiet; // a program without the resource is no fault
+    return wxIconBundle(wxS("TARVEL"), nullptr);
+#else
+    return wxIconBundle();
+#endif
+}
+
+} // namespace
+
+wxIcon ProgramIcon(int size)
+{
+    const wxIconBundle resource = ResourceIcons();
+    if (resource.IsOk()) {
+        const wxIcon icon = resource.GetIconOfExactSize(size);
+        if (icon.IsOk())
+            return icon;
+    }
+    return DrawnIcon(size);
+}
+
 wxIconBundle ProgramIcons()
 {
-    wxIconBundle icons;
+    wxIconBundle icons = ResourceIcons();
+    if (icons.IsOk())
+        return icons;
     for (int size : {16, 32, 48, 64})
-        icons.AddIcon(ProgramIcon(size));
+        icons.AddIcon(DrawnIcon(size));
     return icons;
 }

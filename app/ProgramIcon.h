@@ -1,5 +1,6 @@
-// The program's icon, drawn in code: the main window's icons and the picture
-// of the about box.
+// The program's icon: the main window's icons and the picture of the about
+// box. On Windows the icon tarvel.exe carries; elsewhere (and in programs
+// without it) drawn in code.
 #pragma once
 
 #include <wx/icon.h>

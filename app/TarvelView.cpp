@@ -289,6 +289,18 @@ bool CTarvelView::PagesMayClose() const
     return true;
 }
 
+void CTarvelView::TellPagesCloseAgreed()
+{
+    if (connection_)
+        tarvel::TellPagesCloseAgreed(connection_->Pages());
+}
+
+void CTarvelView::TellPagesCloseProceeds()
+{
+    if (connection_)
+        tarvel::TellPagesCloseProceeds(connection_->Pages());
+}
+
 void CTarvelView::OnInitialUpdate()
 {
     ++initialUpdates_;
@@ -412,8 +424,9 @@ void CTarvelView::OnLanguageChosen(wxCommandEvent& event)
             return;
         SelectRow(list, row);
         // The program ends from here: waits end early and nothing more goes
-        // to the ECU, as after the window's close.
+        // to the ECU, as after the window's close; running work ends now.
         tarvel::WxPump::EndPumpedWaits();
+        TellPagesCloseAgreed();
     }
     if (row >= 0 && tarvel::Services().languageChosen)
         tarvel::Services().languageChosen(row);

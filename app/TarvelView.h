@@ -65,6 +65,11 @@ public:
     // Asks every page, in tab order, whether the program may close now; the
     // first page that says no keeps it running.
     bool PagesMayClose() const;
+    // The program's close, told to every page in tab order: agreed (work
+    // ends, waits may still be on the stack), then going ahead (no wait on
+    // the stack, the link still open).
+    void TellPagesCloseAgreed();
+    void TellPagesCloseProceeds();
     wxScrolledWindow* ViewWindow() const { return window_; }
     // The create handler's result: 0, or the code of the step that failed.
     int CreateResult() const { return createResult_; }

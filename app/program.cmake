@@ -32,5 +32,12 @@ if(TARVEL_BUILD_GUI)
   add_executable(tarvel TarvelAppMain.cpp)
   target_link_libraries(tarvel PRIVATE tarvel_app)
   tarvel_warnings(tarvel)
+  # On Windows a windowed program (no console window beside it), with its
+  # icon, manifest, version information and wx's own resources.
+  set_target_properties(tarvel PROPERTIES WIN32_EXECUTABLE ON)
+  tarvel_windows_resources(tarvel WX
+    DESCRIPTION "Tarvel service and end-of-line test tool for trailer brake ECUs"
+    ICON resources/tarvel.ico
+    MANIFEST resources/tarvel.manifest.in)
   add_dependencies(tarvel tarvel_data)
 endif()

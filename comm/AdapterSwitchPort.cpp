@@ -1,5 +1,6 @@
 #include "AdapterSwitchPort.h"
 
+#include "CanAdapterGlobals.h"
 #include "CanAdapterSwitch.h"
 #include "CanDriverLibraries.h"
 #include "DravixBinding.h"
@@ -29,6 +30,8 @@ bool AdapterSwitchPort::Transmit(uint32_t id, const std::vector<uint8_t>& data, 
 {
     return TransmitCanFrame(id, static_cast<int32_t>(std::min<size_t>(data.size(), 8)), data, caption, 1) == 1;
 }
+
+bool AdapterSwitchPort::Ready() const { return CanDeviceOpen.load() > 0; }
 
 std::optional<uint32_t> AdapterSwitchPort::TraceDeviceType() const { return lastType_.load(); }
 

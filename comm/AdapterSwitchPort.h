@@ -21,6 +21,8 @@ public:
     // returns 0. No back-end pauses when nothing is pending: the caller's
     // wait does, once a round brought nothing.
     size_t Receive(CanFrameRecord* out, size_t max) override;
+    // An adapter is open (CanDeviceOpen).
+    bool Ready() const override;
     // CanDeviceType as it stood at the last Receive.
     std::optional<uint32_t> TraceDeviceType() const override;
 

@@ -1,5 +1,6 @@
 #include "UdsEngine.h"
 
+#include "CanPort.h"
 #include "Clock.h"
 #include "DelayPumping.h"
 #include "Prompter.h"
@@ -260,8 +261,93 @@ uint32_t ServeHeldWait()
     return nextMs;
 }
 
+// ---- The background request (the keep-alive's) ----
+
+// Its state; only the thread that sent it (and holds the link meanwhile)
+// touches it.
+struct Background {
+    bool out = false;          // sent; its answer not in and its time not up
+    bool roundRunning = false; // a polling round of it is under way
+    WaitRun run;
+    UdsBackgroundDone whenOver;
+};
+Background g_bg;
+
+// Polling rounds one poll of the background request may take while frames
+// keep coming (a segmented answer), so that a babbling bus cannot hold it.
+constexpr int kBackgroundRoundsPerPoll = 64;
+
+bool BackgroundOutHere() { return OwnedHere() && g_bg.out; }
+
+// The round trip is over: the link is given back first, then the owner
+// learns how it went (it may send, or close the link, from there).
+void EndBackground(UdsBackgroundOutcome outcome)
+{
+    UdsBackgroundDone done = std::move(g_bg.whenOver);
+    g_bg.whenOver = nullptr;
+    g_bg.out = false;
+    GiveMutex();
+    if (done)
+        done(outcome);
+}
+
+// One polling round of the background request; ends it once its answer is
+// in or its time is up. True when a frame went or came.
+bool BackgroundRound()
+{
+    if (!BackgroundOutHere() || g_bg.roundRunning)
+        return false;
+    // What the caller's own last call met stays as it was.
+    const uint32_t lastAnnounced = t_lastAnnounced;
+    g_bg.roundRunning = true;
+    const bool progress = WaitRound(g_bg.run);
+    g_bg.roundRunning = false;
+    t_lastAnnounced = lastAnnounced;
+    const int result = g_bg.run.result;
+    if (result >= 0) {
+        UdsBackgroundOutcome outcome = UdsBackgroundOutcome::NoAnswer;
+        if (result == 1)
+            outcome = !UdsResponse.empty() && UdsResponse[0] == static_cast<uint8_t>(g_bg.run.sid + 0x40)
+                          ? UdsBackgroundOutcome::Positive
+                          : UdsBackgroundOutcome::Negative;
+        EndBackground(outcome);
+    }
+    return progress;
+}
+
+// A request of this thread is about to take the link while the background
+// request is out: its answer is waited for first, as any wait waits
+// (pumping events, sleeping while nothing moves), at most its own time-out.
+// A handler run meanwhile that makes a request of its own waits here too.
+void AwaitBackground()
+{
+    IsoTpLink& link = TheIsoTpLink();
+    Clock& clock = GetClock();
+    while (BackgroundOutHere()) {
+        const bool progress = BackgroundRound();
+        if (!BackgroundOutHere())
+            break;
+        GetPump().PumpPending();
+        if (!BackgroundOutHere())
+            break;
+        if (GetPump().QuitRequested()) {
+            UdsDropBackgroundRequest(); // the program ends: no need to hear the answer
+            break;
+        }
+        if (!progress) {
+            const uint64_t sleepUs = link.IdleSleepUs(1000);
+            if (sleepUs > 0)
+                clock.SleepUs(sleepUs);
+        }
+    }
+}
+
 int WaitCore(uint8_t sid, const std::string& caption, bool quiet)
 {
+    // A bare wait while our background request is out would wait for the
+    // background's answer: that one ends first.
+    if (BackgroundOutHere())
+        AwaitBackground();
     bool rawWait = false;
     if (!OwnedHere()) {
         // A wait without a transaction still must not poll the link under
@@ -350,6 +436,10 @@ UdsTransaction::UdsTransaction()
 {
     t_lastRefused = true;
     t_lastAnnounced = 0;
+    // The keep-alive's request of this thread is out: the link is ours again
+    // once its answer is in.
+    if (BackgroundOutHere())
+        AwaitBackground();
     if (OwnedHere()) {
         // A bare request of this thread that nobody waits for any more may be
         // taken over; anything else is a re-entry through the pump.
@@ -376,6 +466,13 @@ UdsTransaction::~UdsTransaction()
 
 int PrepareUdsRequest(const std::vector<uint8_t>& request, uint32_t /*length*/)
 {
+    if (BackgroundOutHere())
+        AwaitBackground();
+    // A closed adapter takes nothing: refused here, not timed out later.
+    if (!UdsLinkUp()) {
+        t_lastRefused = true;
+        return 0;
+    }
     if (OwnedHere()) {
         if (g_waitDepth > 0)
             return 0; // re-entered from a handler while our request waits
@@ -395,6 +492,81 @@ int PrepareUdsRequest(const std::vector<uint8_t>& request, uint32_t /*length*/)
         return 0;
     }
     return 1;
+}
+
+int UdsStartBackgroundRequest(const std::vector<uint8_t>& request, UdsBackgroundDone whenOver)
+{
+    if (request.empty() || !UdsLinkUp() || !TakeMutex())
+        return 0;
+    IsoTpLink& link = TheIsoTpLink();
+    link.ResetReceiver();
+    link.ResetSender();
+    link.DiscardStaleFrames();
+    g_sentRequest = request;
+    if (!link.QueueRequest(request) || !link.MarkQueued()) {
+        GiveMutex();
+        return 0;
+    }
+    // The same limits as a wait for it would have.
+    const uint64_t now = GetClock().NowUs();
+    WaitRun& run = g_bg.run;
+    run = WaitRun{};
+    run.sid = request[0];
+    run.responseUs = static_cast<uint64_t>(UdsResponseTimeoutMs.load()) * 1000;
+    run.capUs = static_cast<uint64_t>(kUdsMaxRequestWaitMs) * 1000;
+    run.sent = link.Outcome() == IsoTpLink::RequestOutcome::None;
+    run.deadline = now + run.responseUs;
+    run.limit = now + run.capUs;
+    run.lastTrafficUs = now;
+    g_bg.whenOver = std::move(whenOver);
+    g_bg.out = true;
+    BackgroundRound(); // its first frame goes out now
+    return 1;
+}
+
+bool UdsPollBackgroundRequest()
+{
+    if (!BackgroundOutHere())
+        return false;
+    if (GetPump().QuitRequested()) {
+        UdsDropBackgroundRequest(); // nothing more goes to the ECU, nothing is waited for
+        return false;
+    }
+    for (int round = 0; round < kBackgroundRoundsPerPoll && BackgroundRound(); ++round) {
+    }
+    return BackgroundOutHere();
+}
+
+bool UdsBackgroundRequestOut() { return BackgroundOutHere(); }
+
+void UdsDropBackgroundRequest()
+{
+    if (!BackgroundOutHere())
+        return;
+    IsoTpLink& link = TheIsoTpLink();
+    link.ResetReceiver();
+    link.ResetSender();
+    EndBackground(UdsBackgroundOutcome::Dropped);
+}
+
+bool UdsLinkUp()
+{
+    const CanPort* port = GetCanPort();
+    return !port || port->Ready();
+}
+
+UdsLinkState UdsAwaitLink()
+{
+    if (BackgroundOutHere())
+        AwaitBackground();
+    if (!UdsLinkUp())
+        return UdsLinkState::Closed;
+    // A bare request of this thread that nobody waits for is taken over by
+    // the next transaction; anything else holding the link is busy with it.
+    const bool takeOver = OwnedHere() && g_rawActive && !g_serviceActive && g_waitDepth == 0;
+    if (UdsRequestInFlight() && !takeOver)
+        return UdsLinkState::Busy;
+    return UdsLinkState::Free;
 }
 
 int WaitUdsResponse(uint8_t sid, const std::string& caption) { return WaitCore(sid, caption, false); }

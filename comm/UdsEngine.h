@@ -7,13 +7,16 @@
 // the same calls. A request started while another is outstanding - from a
 // handler run by the pump, or from another thread - is refused at once and
 // its call returns 0 without touching the buffers. Timers consult
-// UdsRequestInFlight() to skip their tick instead.
+// UdsRequestInFlight() to skip their tick instead. The keep-alive's request
+// is the exception: it runs beside the program (UdsStartBackgroundRequest),
+// and a request of the main thread waits for it instead of failing.
 #pragma once
 
 #include "IsoTpLink.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,7 +75,9 @@ uint32_t UdsLastResponseLengthHere();
 
 // Holds the link for one whole exchange (one or more requests and their
 // responses). Acquired() is false when another transaction is running: on
-// this thread (re-entered through the pump) or on another thread.
+// this thread (re-entered through the pump) or on another thread. A
+// background request of this thread that is still out is waited for first
+// (see below): a request never fails for it.
 class UdsTransaction {
 public:
     UdsTransaction();
@@ -85,10 +90,59 @@ private:
     bool acquired_ = false;
 };
 
+// ---- The keep-alive's request, beside the program ----
+//
+// The keep-alive asks the ECU every few seconds while nobody else uses the
+// link. Were it to wait for the answer as the service calls do, its wait would
+// pump events, a click handled inside it would find the link held, and the
+// click's request would be refused. So its request does not wait on the
+// stack: UdsStartBackgroundRequest sends it and returns, the link stays held
+// (UdsRequestInFlight) until the answer is in or the request's time is up, and
+// UdsPollBackgroundRequest takes one polling round at a time (from a timer of
+// the request's owner). A request of the same thread made meanwhile, a user's
+// click, does not fail for it: it first waits for that answer, pumping
+// events, at most the background request's own time-out, and then goes out
+// (a request of another thread is refused, as for any transaction). Whoever
+// ends the round trip, `whenOver` learns how it went, before anything else
+// is sent. Main thread only; one at a time.
+enum class UdsBackgroundOutcome {
+    Positive, // the ECU answered positively
+    Negative, // it answered with 7F (the answer is in UdsResponse while whenOver runs)
+    NoAnswer, // no answer within the time-out, or the request could not be sent
+    Dropped,  // given up by UdsDropBackgroundRequest (the link closes, the program ends)
+};
+using UdsBackgroundDone = std::function<void(UdsBackgroundOutcome)>;
+
+// Sends `request` (its first byte the service) and returns 1; 0 when the link
+// is held or closed, or one is out already (nothing sent, `whenOver` not run).
+int UdsStartBackgroundRequest(const std::vector<uint8_t>& request, UdsBackgroundDone whenOver);
+// One polling round of the background request; true while it is still out.
+// Ends it (and runs whenOver) once the answer is in or its time is up.
+bool UdsPollBackgroundRequest();
+// True while a background request is out.
+bool UdsBackgroundRequestOut();
+// Gives the background request up at once (whenOver gets Dropped); the link
+// is free again. Nothing when none is out.
+void UdsDropBackgroundRequest();
+
+// False once the adapter the link runs on is closed: nothing can be sent,
+// and requests are refused at once (UdsLastCallRefusedHere) without a box.
+bool UdsLinkUp();
+
+// What a user's action finds before its first request, on the main thread: a
+// background request that is out is waited for first (pumping events; its
+// whenOver runs, and may close the link). Free: the action's requests can go
+// out. Busy: another request holds the link (one of this thread that waits
+// below the caller, or one of another thread); nothing would be sent. Closed:
+// the link is down.
+enum class UdsLinkState { Free, Busy, Closed };
+UdsLinkState UdsAwaitLink();
+
 // Resets both sides of the link, drops frames the adapter still holds (late
 // answers to an earlier request) and queues `request` (all of it; `length`
 // is kept for the callers' convenience and not used). 1 when queued; 0 when
-// another request is outstanding or the request cannot be sent.
+// another request is outstanding, the link is closed or the request cannot
+// be sent. A background request of this thread is waited for first.
 int PrepareUdsRequest(const std::vector<uint8_t>& request, uint32_t length);
 
 // Polls until the answer is complete (1, the answer in UdsResponse) or the

@@ -375,6 +375,23 @@ int UdsTesterPresent()
     return result;
 }
 
+int UdsTesterPresentInBackground(UdsBackgroundDone whenOver)
+{
+    const uint32_t quietBefore = UdsQuiet.load();
+    UdsQuiet.store(1);
+    auto over = [whenOver = std::move(whenOver)](UdsBackgroundOutcome outcome) {
+        UdsQuiet.store(0);
+        if (outcome == UdsBackgroundOutcome::Negative)
+            ShowUdsNegativeResponse();
+        if (whenOver)
+            whenOver(outcome);
+    };
+    if (UdsStartBackgroundRequest({0x3E, 0x00}, std::move(over)) == 1)
+        return 1;
+    UdsQuiet.store(quietBefore); // nothing went out
+    return 0;
+}
+
 int UdsControlDtcSetting(uint8_t settingType) { return Simple({0x85, settingType}, kCaptionDtcSetting); }
 
 bool WriteDid0094Byte(uint8_t value)

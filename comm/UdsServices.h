@@ -78,6 +78,12 @@ uint32_t UdsRequestDownload(uint32_t address, uint32_t size, const std::vector<u
 int UdsTransferData(int count, uint8_t blockSequenceCounter, const std::vector<uint8_t>& data);
 int UdsRequestTransferExit();
 int UdsTesterPresent();
+// The keep-alive's TesterPresent (3E 00) as the link's background request
+// (UdsEngine.h): 1 once it went out, 0 when the link was held or closed
+// (nothing sent, `whenOver` not run). As for UdsTesterPresent, UdsQuiet is 1
+// from its start to its end, and a negative answer shows its box; then
+// `whenOver` learns how it went.
+int UdsTesterPresentInBackground(UdsBackgroundDone whenOver);
 int UdsControlDtcSetting(uint8_t settingType);
 // The end-of-line marker: extended session, unlock, write DID 0x0094. Every
 // step runs whatever the one before returned. True when the ECU accepted the

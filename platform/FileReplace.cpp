@@ -2,6 +2,14 @@
 
 #include "Log.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <vector>
+
+#include "TextCodec.h"
+#endif
+
 namespace tarvel {
 namespace {
 
@@ -34,6 +42,19 @@ ReplaceOutcome ReplaceWithBackup(const std::string& replacement, const std::stri
     }
     if (error == kWinErrorFileNotFound && !calls.exists(target)) return {calls.move(replacement, target), false};
     if (error == kWinErrorUnableToMoveReplacement) {
+        // The older file is under its own name or, when ReplaceFileW got as
+        // far as that, under the backup name. A move keeps the moved file's
+        // own security: it first takes the older file's, as ReplaceFileW
+        // would have given it.
+        const std::string older = calls.exists(target) ? target : backup;
+        if (calls.exists(older)) {
+            if (const uint32_t refused = calls.carryOver(older, replacement)) {
+                TraceLog("could not give " + replacement + " the security of " + older + " (error " +
+                         std::to_string(refused) + ")");
+                PutTheOlderFileBack(target, backup, calls);
+                return {error, true};
+            }
+        }
         if (calls.move(replacement, target) == 0) {
             RemoveTheBackup(backup, calls);
             return {};
@@ -47,5 +68,97 @@ ReplaceOutcome ReplaceWithBackup(const std::string& replacement, const std::stri
     // target is gone (then it is all that is left).
     return {error, !calls.exists(target) && calls.exists(replacement)};
 }
+
+#ifdef _WIN32
+
+namespace {
+
+uint32_t Done(BOOL done) { return done ? 0u : static_cast<uint32_t>(GetLastError()); }
+
+// Closes a handle when it goes.
+struct Handle {
+    explicit Handle(HANDLE h) : handle(h) {}
+    ~Handle()
+    {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE handle;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+} // namespace
+
+uint32_t CarryOverReplacedFile(const std::string& from, const std::string& to)
+{
+    const std::wstring source = Utf8ToWide(from);
+    const std::wstring target = Utf8ToWide(to);
+
+    // The creation time: the file is still the one the user made then.
+    FILETIME created{};
+    {
+        Handle older(CreateFileW(source.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (older.handle == INVALID_HANDLE_VALUE) return GetLastError();
+        if (!GetFileTime(older.handle, &created, nullptr, nullptr)) return GetLastError();
+    }
+    {
+        Handle newer(CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (newer.handle == INVALID_HANDLE_VALUE) return GetLastError();
+        if (!SetFileTime(newer.handle, &created, nullptr, nullptr)) return GetLastError();
+    }
+
+    // Hidden, system, archive, not indexed: what the user set on the older
+    // file. (A read-only older file is never replaced.)
+    constexpr DWORD kCarried =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD olderAttributes = GetFileAttributesW(source.c_str());
+    const DWORD newerAttributes = GetFileAttributesW(target.c_str());
+    if (olderAttributes == INVALID_FILE_ATTRIBUTES || newerAttributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
+    DWORD attributes = (newerAttributes & FILE_ATTRIBUTE_READONLY) | (olderAttributes & kCarried);
+    if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileAttributesW(target.c_str(), attributes)) return GetLastError();
+
+    // Last, as it may take away the program's own right to change the file:
+    // who may read and change it. The older file's access control list as it
+    // stands, with the entries it has from the folder and its protection from
+    // them, as ReplaceFileW copies it.
+    DWORD size = 0;
+    GetFileSecurityW(source.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    if (size == 0) return GetLastError();
+    std::vector<unsigned char> descriptor(size);
+    if (!GetFileSecurityW(source.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), size, &size))
+        return GetLastError();
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!GetSecurityDescriptorControl(descriptor.data(), &control, &revision)) return GetLastError();
+    SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
+    if ((control & SE_DACL_PROTECTED) != 0) what |= PROTECTED_DACL_SECURITY_INFORMATION;
+    return Done(SetFileSecurityW(target.c_str(), what, descriptor.data()));
+}
+
+ReplaceCalls SystemReplaceCalls()
+{
+    ReplaceCalls calls;
+    calls.replace = [](const std::string& target, const std::string& replacement, const std::string& backup) {
+        return Done(ReplaceFileW(Utf8ToWide(target).c_str(), Utf8ToWide(replacement).c_str(),
+                                 Utf8ToWide(backup).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr));
+    };
+    calls.move = [](const std::string& source, const std::string& target) {
+        return Done(MoveFileExW(Utf8ToWide(source).c_str(), Utf8ToWide(target).c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    };
+    calls.remove = [](const std::string& path) { return Done(DeleteFileW(Utf8ToWide(path).c_str())); };
+    calls.exists = [](const std::string& path) {
+        return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    calls.carryOver = CarryOverReplacedFile;
+    return calls;
+}
+
+#endif
 
 } // namespace tarvel

@@ -146,21 +146,7 @@ public:
         // An existing file is replaced so that it keeps its attributes and
         // its security (who may read it); what happens when that fails
         // half-way is decided in FileReplace.
-        auto result = [](BOOL done) { return done ? 0u : static_cast<uint32_t>(GetLastError()); };
-        ReplaceCalls calls;
-        calls.replace = [&](const std::string& target, const std::string& replacement, const std::string& backup) {
-            return result(ReplaceFileW(Wide(target).c_str(), Wide(replacement).c_str(), Wide(backup).c_str(),
-                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr));
-        };
-        calls.move = [&](const std::string& source, const std::string& target) {
-            return result(MoveFileExW(Wide(source).c_str(), Wide(target).c_str(),
-                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-        };
-        calls.remove = [&](const std::string& path) { return result(DeleteFileW(Wide(path).c_str())); };
-        calls.exists = [](const std::string& path) {
-            return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-        };
-        const ReplaceOutcome outcome = ReplaceWithBackup(from, to, from + ".old", calls);
+        const ReplaceOutcome outcome = ReplaceWithBackup(from, to, from + ".old", SystemReplaceCalls());
         if (outcome.error == 0) return {};
         if (outcome.keepReplacement) return KeptSourceError(static_cast<int>(outcome.error));
         return std::error_code(static_cast<int>(outcome.error), std::system_category());

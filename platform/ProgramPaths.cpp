@@ -103,6 +103,16 @@ std::string ToForwardSlashes(std::string path)
     return path;
 }
 
+std::string ToNativeSeparators(std::string path)
+{
+#ifdef _WIN32
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+#endif
+    return path;
+}
+
 std::string ProgramDataPath(const std::string& relative)
 {
     std::string rel = ToForwardSlashes(relative);

@@ -34,6 +34,11 @@ private:
 // Windows way ("ReportImage\logo.jpg"); '/' works on every platform.
 std::string ToForwardSlashes(std::string path);
 
+// The path with the separators of the system: '\' on Windows (for what
+// the system shows or parses itself, such as a command line), unchanged
+// elsewhere.
+std::string ToNativeSeparators(std::string path);
+
 // Joins a data file's relative name to the program folder:
 // ProgramDataPath("ReportImage\\logo.jpg") -> "<folder>/ReportImage/logo.jpg".
 // An absolute name is returned as it is (with '/' separators).

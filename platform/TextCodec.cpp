@@ -286,39 +286,55 @@ std::string SanitizeUtf8(std::string_view utf8)
 
 std::string Utf8ToCodePage(std::string_view utf8, int codePage)
 {
+    // One character at a time on every platform, so that the rule is the
+    // same everywhere: a character the page lacks is one '?', whether it is
+    // one UTF-16 unit or two (a character beyond U+FFFF, an emoji).
     std::string out;
     out.reserve(utf8.size());
 #ifdef _WIN32
-    std::u16string wide;
-    DecodeUtf8(utf8, [&](char32_t cp, bool ok) { AppendUtf16(wide, ok ? cp : U'?'); });
-    if (wide.empty()) return out;
-    BOOL usedDefault = FALSE;
-    const wchar_t* src = reinterpret_cast<const wchar_t*>(wide.data());
-    const int len = static_cast<int>(wide.size());
-    const DWORD flags = WC_NO_BEST_FIT_CHARS;
-    int need = WideCharToMultiByte(static_cast<UINT>(codePage), flags, src, len, nullptr, 0, "?", &usedDefault);
-    if (need <= 0) return out;
-    out.resize(static_cast<size_t>(need));
-    WideCharToMultiByte(static_cast<UINT>(codePage), flags, src, len, &out[0], need, "?", &usedDefault);
-    return out;
+    const UINT page = static_cast<UINT>(codePage);
+    if (!IsValidCodePage(page)) return out;
+    // Code pages that take no default character and no flags (the UTF
+    // pages, GB18030) encode every character.
+    const bool takesDefault = page != CP_UTF7 && page != CP_UTF8 && page != 54936;
+    char encoded[16];
+    auto encodeOne = [&](char32_t cp) {
+        std::u16string one;
+        AppendUtf16(one, cp);
+        const wchar_t* src = reinterpret_cast<const wchar_t*>(one.data());
+        const int len = static_cast<int>(one.size());
+        BOOL usedDefault = FALSE;
+        const int n = takesDefault
+                          ? WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, src, len, encoded, sizeof encoded, "?",
+                                                &usedDefault)
+                          : WideCharToMultiByte(page, 0, src, len, encoded, sizeof encoded, nullptr, nullptr);
+        if (n <= 0 || usedDefault) return false;
+        out.append(encoded, static_cast<size_t>(n));
+        return true;
+    };
 #else
     iconv_t cd = OpenConverter(codePage);
     if (cd == reinterpret_cast<iconv_t>(-1)) return out;
     std::string one;
+    auto encodeOne = [&](char32_t cp) {
+        one.clear();
+        AppendUtf8(one, cp);
+        return EncodeOne(cd, one, out);
+    };
+#endif
     DecodeUtf8(utf8, [&](char32_t cp, bool ok) {
         if (!ok) {
             out.push_back('?');
         } else if (cp < 0x80) {
             out.push_back(static_cast<char>(cp)); // both pages keep ASCII as it is
-        } else {
-            one.clear();
-            AppendUtf8(one, cp);
-            if (!EncodeOne(cd, one, out)) out.push_back('?');
+        } else if (!encodeOne(cp)) {
+            out.push_back('?');
         }
     });
+#ifndef _WIN32
     iconv_close(cd);
-    return out;
 #endif
+    return out;
 }
 
 } // namespace tarvel

@@ -2,8 +2,9 @@
 // std::string; wide text (std::u16string, or std::wstring where an interface
 // needs it) appears only at the edges. Decoding never fails: a malformed UTF-8
 // sequence becomes U+FFFD, a lone surrogate too. Encoding into a legacy code
-// page (the PDF fonts need GBK and Windows-1252) writes '?' for every
-// character the page lacks.
+// page (the PDF fonts need GBK and Windows-1252) writes one '?' for every
+// character the page lacks, on every platform: a character beyond U+FFFF (an
+// emoji) is one character, not two UTF-16 halves.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +46,9 @@ constexpr int kCodePageGbk = 936;
 constexpr int kCodePageWestern = 1252;
 
 // Encodes UTF-8 text into the given Windows code page (936 or 1252; other
-// numbers are passed to the platform converter as they are). Characters the
-// page cannot represent, and malformed input, become '?'. Returns an empty
-// text when the platform has no converter for the page.
+// numbers are passed to the platform converter as they are). Each character
+// the page cannot represent, and each malformed sequence, becomes one '?'.
+// Returns an empty text when the platform has no converter for the page.
 std::string Utf8ToCodePage(std::string_view utf8, int codePage);
 
 } // namespace tarvel

@@ -18,6 +18,49 @@ bool HasFolder(const std::string& name)
 {
     return name.find('/') != std::string::npos || name.find('\\') != std::string::npos;
 }
+
+#if defined(_WIN32)
+// Library names are UTF-8 inside the program; Windows gets them through the
+// wide API, so that a program folder in any script works. The loader wants
+// '\\' between the folders.
+std::wstring WideFileName(const std::string& utf8)
+{
+    if (utf8.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
+    for (wchar_t& c : wide)
+        if (c == L'/') c = L'\\';
+    return wide;
+}
+
+std::string Utf8FileName(const std::wstring& wide)
+{
+    if (wide.empty()) return std::string();
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    if (n <= 0) return std::string();
+    std::string utf8(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], n, nullptr, nullptr);
+    return utf8;
+}
+
+// The full name of a loaded module (nullptr: the program), however long.
+std::wstring ModuleFileName(HMODULE module)
+{
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(module, &buffer[0], static_cast<DWORD>(buffer.size()));
+        if (n == 0) return std::wstring();
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2); // cut short: long paths exist
+    }
+}
+#endif
 } // namespace
 
 DynamicLibrary::~DynamicLibrary() { Close(); }
@@ -38,11 +81,7 @@ std::string DynamicLibrary::FileNameFor(const std::string& baseName)
 std::string DynamicLibrary::ProgramFolder()
 {
 #if defined(_WIN32)
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return ".";
-    std::string s(path, n);
+    const std::string s = Utf8FileName(ModuleFileName(nullptr));
     const auto pos = s.find_last_of("\\/");
     return pos == std::string::npos ? std::string(".") : s.substr(0, pos);
 #else
@@ -98,13 +137,14 @@ bool DynamicLibrary::OpenCandidates(const std::vector<std::string>& candidates)
 {
     for (const auto& path : candidates) {
 #if defined(_WIN32)
-        HMODULE h = LoadLibraryA(path.c_str());
+        HMODULE h = LoadLibraryW(WideFileName(path).c_str());
         if (h) {
             handle_ = reinterpret_cast<void*>(h);
             error_.clear();
             return true;
         }
-        error_ = "cannot load " + path;
+        const DWORD why = GetLastError();
+        error_ = "cannot load " + path + " (error " + std::to_string(why) + ")";
 #else
         handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle_) {
@@ -123,9 +163,7 @@ std::string DynamicLibrary::Path() const
     if (!handle_)
         return std::string();
 #if defined(_WIN32)
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(reinterpret_cast<HMODULE>(handle_), path, MAX_PATH);
-    return n == 0 || n >= MAX_PATH ? std::string() : std::string(path, n);
+    return Utf8FileName(ModuleFileName(reinterpret_cast<HMODULE>(handle_)));
 #else
     struct link_map* map = nullptr;
     if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)

@@ -11,6 +11,7 @@
 #include "TextFit.h"
 #include "TextMeasure.h"
 #include "SettingsFiles.h"
+#include "UserFolders.h"
 
 #include <cctype>
 #include <cmath>
@@ -586,16 +587,6 @@ std::string EolReportFileName(const std::string& vin, const std::string& dateTex
 
 namespace {
 
-std::string HomeFolder()
-{
-#ifdef _WIN32
-    const char* home = std::getenv("USERPROFILE");
-#else
-    const char* home = std::getenv("HOME");
-#endif
-    return home ? std::string(home) : std::string();
-}
-
 bool IsFolder(const std::string& path)
 {
     if (path.empty())
@@ -634,7 +625,7 @@ int EolReportPdfWriter::operator()(int brandMode)
 
     tarvel::FileRequest request;
     request.save = true;
-    request.folder = IsFolder(EOLReportsFilePath) ? EOLReportsFilePath : HomeFolder();
+    request.folder = IsFolder(EOLReportsFilePath) ? EOLReportsFilePath : tarvel::HomeFolder();
     request.fileName = EolReportFileName(inputs.vin, dateText, fileTimeText);
     request.filter = "文件 (*.pdf;)|*.pdf";
     request.defaultExtension = "pdf";

@@ -8,10 +8,16 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ReportFonts.h"
 
 namespace tarvel::report {
+
+// The whole file at `path` (UTF-8); false when it cannot be read. The
+// library's own file calls take ANSI names on Windows, so every file it
+// needs (fonts, pictures) is read with this and handed over in memory.
+bool ReadFileBytes(const std::string& path, std::vector<unsigned char>& bytes);
 
 class HaruFonts {
 public:

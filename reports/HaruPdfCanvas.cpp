@@ -4,9 +4,6 @@
 #include <png.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "HaruFonts.h"
@@ -22,15 +19,6 @@ std::string Hex(unsigned long value)
     char text[16];
     std::snprintf(text, sizeof text, "0x%04lX", value);
     return text;
-}
-
-// The whole file, or nothing when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
-{
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 // libharu hands a PNG to libpng without a way back from libpng's errors: a
@@ -240,7 +228,7 @@ PdfImage HaruPdfCanvas::LoadPngFile(const std::string& path)
 {
     if (!impl_->doc) return {};
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(path, bytes) || bytes.empty()) {
+    if (!ReadFileBytes(path, bytes) || bytes.empty()) {
         TraceLog("report: picture missing or unreadable, skipped: " + path);
         return {};
     }
@@ -256,7 +244,7 @@ PdfImage HaruPdfCanvas::LoadJpegFile(const std::string& path)
 {
     if (!impl_->doc) return {};
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(path, bytes) || bytes.empty()) {
+    if (!ReadFileBytes(path, bytes) || bytes.empty()) {
         TraceLog("report: picture missing or unreadable, skipped: " + path);
         return {};
     }

@@ -1,7 +1,6 @@
 #include "ReportFonts.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -11,6 +10,7 @@
 #include "Log.h"
 #include "ProgramPaths.h"
 #include "TextCodec.h"
+#include "UserFolders.h"
 
 namespace tarvel::report {
 
@@ -97,6 +97,8 @@ ReportFont FallbackFor(uint32_t cp, std::string_view utf8, const ReportFont& fon
 }
 
 } // namespace
+
+const char* const kShippedCyrillicFont = "fonts/DejaVuSans.ttf";
 
 ReportFont ChineseReportFont() { return {FontSource::Cns, "SimSun", "GBK-EUC-H", kCodePageGbk}; }
 
@@ -217,17 +219,25 @@ void AddCharacterOnce(std::vector<std::string>& list, const std::string& charact
 
 std::string CyrillicFontFile()
 {
-    if (const char* env = std::getenv("TARVEL_CYRILLIC_FONT"); env && IsFile(env)) return env;
-    const std::string candidates[] = {
-        ProgramDataPath("fonts/DejaVuSans.ttf"),
-        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-        "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-        "C:/Windows/Fonts/DejaVuSans.ttf",
-        "C:/Windows/Fonts/arial.ttf",
-    };
-    for (const auto& path : candidates) {
-        if (IsFile(path)) return path;
-    }
+    if (const std::string chosen = tarvel::EnvironmentText("TARVEL_CYRILLIC_FONT"); IsFile(chosen))
+        return chosen;
+    // The copy that ships beside the program (in its data folder, else beside
+    // the executable itself), then the system's.
+    if (const std::string shipped = ProgramDataPath(kShippedCyrillicFont); IsFile(shipped))
+        return shipped;
+    if (const std::string exe = ExecutablePath(); exe.find('/') != std::string::npos)
+        if (const std::string shipped = exe.substr(0, exe.rfind('/') + 1) + kShippedCyrillicFont; IsFile(shipped))
+            return shipped;
+    const std::vector<std::string> folders = tarvel::SystemFontFolders();
+    // DejaVu Sans where a font package puts it (Debian: truetype/dejavu).
+    for (const std::string& folder : folders)
+        for (const char* place : {"/truetype/dejavu/", "/dejavu/", "/TTF/", "/"})
+            if (const std::string file = folder + place + "DejaVuSans.ttf"; IsFile(file))
+                return file;
+    // Windows' own Cyrillic font.
+    for (const std::string& folder : folders)
+        if (const std::string file = folder + "/arial.ttf"; IsFile(file))
+            return file;
     return std::string();
 }
 

@@ -108,8 +108,14 @@ std::vector<std::string> CharactersNoFontHolds(const ReportFont& font, std::stri
 void AddCharacterOnce(std::vector<std::string>& list, const std::string& character);
 
 // The Cyrillic TrueType file: $TARVEL_CYRILLIC_FONT when it names a file, else
-// fonts/DejaVuSans.ttf beside the program, else DejaVu Sans where Debian's
-// fonts-dejavu-core puts it, else (Windows) Arial. Empty when none exists.
+// the copy of DejaVu Sans that ships beside the program (kShippedCyrillicFont
+// in the program's data folder, else beside the executable: the Windows build
+// puts it there), else DejaVu Sans in one of the system's
+// font folders (where Debian's fonts-dejavu-core puts it), else Windows'
+// Arial. Empty when none exists.
 std::string CyrillicFontFile();
+
+// Where the shipped copy of DejaVu Sans stands, relative to the program folder.
+extern const char* const kShippedCyrillicFont;
 
 } // namespace tarvel::report

@@ -8,6 +8,7 @@
 
 #include "Log.h"
 #include "SettingsFiles.h"
+#include "UserFolders.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,19 +20,6 @@
 namespace tarvel::report {
 
 const char* const kSystemTagPdfFilter = "\xE6\x96\x87\xE4\xBB\xB6 (*.pdf;)|*.pdf";
-
-namespace {
-
-std::string HomeFolder()
-{
-    for (const char* name : {"HOME", "USERPROFILE"})
-        if (const char* value = std::getenv(name))
-            if (*value)
-                return value;
-    return std::string();
-}
-
-} // namespace
 
 std::string SystemTagDefaultFileName(const tarvel::LocalDateTime& localTime)
 {
@@ -48,9 +36,9 @@ std::string FolderOfPath(const std::string& path)
 std::string SystemTagStartFolder()
 {
     std::error_code error;
-    if (!PrintSystemFilePath.empty() && std::filesystem::is_directory(PrintSystemFilePath, error))
+    if (!PrintSystemFilePath.empty() && std::filesystem::is_directory(std::filesystem::u8path(PrintSystemFilePath), error))
         return PrintSystemFilePath;
-    return HomeFolder();
+    return tarvel::HomeFolder();
 }
 
 int SystemTagPdfWriter(int brandIndex, const tarvel::PageContext& context, PdfCanvas& canvas,

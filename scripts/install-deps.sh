@@ -3,13 +3,15 @@
 # what is missing is installed, so running it again is quick.
 #   install-deps.sh           for the Linux program
 #   install-deps.sh windows   for the Windows program: the MinGW-w64 cross
-#                             compiler, Wine, and what fetching and building
-#                             Debian's source packages takes
+#                             compiler, Wine, what fetching and building
+#                             Debian's source packages takes, and NSIS for
+#                             the installer (scripts/package-windows.sh)
 set -euo pipefail
 if [ "${1:-}" = windows ]; then
   packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 dpkg-dev xz-utils bzip2 cmake make pkg-config ccache xvfb xauth
+    nsis
   )
 else
 packages=(

@@ -16,6 +16,10 @@ shift
 name=$(basename "$program" .exe)
 
 export WINEDEBUG=${WINEDEBUG:--all}
+# Wine names files on the Linux side in the locale's character set: without
+# UTF-8 a file or folder named in another script ("Jürgen Тарвел 测试") cannot
+# be made at all.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 # No Mono or Gecko installer questions; nothing here needs them.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 

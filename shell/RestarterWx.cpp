@@ -5,6 +5,7 @@
 #include <wx/window.h>
 
 #include "Log.h"
+#include "ProgramPaths.h"
 
 namespace tarvel {
 
@@ -15,7 +16,7 @@ WxRestarter::WxRestarter(std::function<void()> closeProgram, std::vector<std::st
 
 void WxRestarter::Restart(const std::string& executablePath)
 {
-    const wxString path = wxString::FromUTF8(executablePath);
+    const wxString path = wxString::FromUTF8(tarvel::ToNativeSeparators(executablePath));
     // Each argument passed as its own keeps folders and texts with blanks
     // intact.
     std::vector<wxString> words{path};

@@ -1,9 +1,8 @@
 #include "SettingsFiles.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
+#include "FileNames.h"
 #include "FileSave.h"
 #include "LanguageTable.h"
 #include "Log.h"
@@ -69,16 +68,7 @@ std::string* FolderAt(int position)
     }
 }
 
-bool ReadFileBytes(const std::string& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    bytes = ss.str();
-    return true;
-}
+bool ReadFileBytes(const std::string& path, std::string& bytes) { return tarvel::ReadWholeFile(path, bytes); }
 
 // Writes through a temporary file and replaces the target in one step.
 bool WriteFileBytes(const std::string& path, const std::string& bytes)

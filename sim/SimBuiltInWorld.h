@@ -36,6 +36,10 @@ void SetBuiltInBusTiming(bool on);
 // The environment variable that sets how long the built-in ECU stays silent
 // after a reset, in milliseconds (digits only; the trailer's time otherwise).
 inline constexpr const char* kRestartTimeVariable = "TARVEL_SIM_RESTART_MS";
+// The environment variable that sets how long the built-in ECU goes on
+// answering after it answered a reset before it goes silent, in milliseconds
+// (digits only; 0 otherwise).
+inline constexpr const char* kRestartDelayVariable = "TARVEL_SIM_RESTART_DELAY_MS";
 
 // The person at the built-in trailer; null while the world is not running.
 SimStationOperator* BuiltInOperator();

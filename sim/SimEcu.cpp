@@ -309,6 +309,10 @@ public:
             ++stats_.unanswered;
             return;
         }
+        if (const uint32_t answerMs = AnswerTimeLocked(sid); answerMs > 0) {
+            ScheduleReplyLocked(link, uint64_t(answerMs) * 1000, reply.bytes);
+            return;
+        }
         SendReplyLocked(link, reply.bytes);
         if (duplicateProgrammingAnswer_ && reply.bytes.size() >= 2 && reply.bytes[0] == 0x50 &&
             reply.bytes[1] == kProgrammingSession)
@@ -325,6 +329,16 @@ public:
         // S3 runs from the end of each answer, so a long run of pending
         // answers does not end the session under the tester.
         RestartS3Locked();
+    }
+
+    uint32_t AnswerTimeLocked(uint8_t sid) const
+    {
+        for (uint8_t key : {sid, uint8_t(0)}) {
+            auto it = answerMs_.find(key);
+            if (it != answerMs_.end())
+                return it->second;
+        }
+        return 0;
     }
 
     void ScheduleReplyLocked(Link& link, uint64_t delayUs, std::vector<uint8_t> bytes)
@@ -431,8 +445,15 @@ public:
         communicationControl_ = 0;
         dtcSettingOff_ = false;
         if (restartMs_ > 0) {
-            restarting_ = true;
-            StartTimerLocked(uint64_t(restartMs_) * 1000, [this] { restarting_ = false; });
+            const uint64_t restartUs = uint64_t(restartMs_) * 1000;
+            auto restart = [this, restartUs] {
+                restarting_ = true;
+                StartTimerLocked(restartUs, [this] { restarting_ = false; });
+            };
+            if (restartDelayMs_ > 0)
+                StartTimerLocked(uint64_t(restartDelayMs_) * 1000, restart);
+            else
+                restart();
         }
         NotifyLocked(SimEcuEvent::Reset);
         return Positive({0x51, type}, (r[1] & 0x80) != 0);
@@ -835,7 +856,9 @@ public:
     std::map<uint16_t, IoControlHandler> ioControls_;
     std::vector<SimEcuEventListener> listeners_;
     uint32_t restartMs_ = 0;
+    uint32_t restartDelayMs_ = 0;
     bool restarting_ = false;
+    std::map<uint8_t, uint32_t> answerMs_;
     std::vector<SimDtc> dtcs_;
 
     Download download_;
@@ -946,6 +969,27 @@ uint32_t SimEcu::RestartTime() const
 {
     std::lock_guard<std::mutex> lock(impl_->mutex_);
     return impl_->restartMs_;
+}
+
+void SimEcu::SetRestartDelay(uint32_t ms)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex_);
+    impl_->restartDelayMs_ = ms;
+}
+
+uint32_t SimEcu::RestartDelay() const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex_);
+    return impl_->restartDelayMs_;
+}
+
+void SimEcu::SetAnswerTime(uint8_t sid, uint32_t ms)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex_);
+    if (ms == 0)
+        impl_->answerMs_.erase(sid);
+    else
+        impl_->answerMs_[sid] = ms;
 }
 
 void SimEcu::AddDtc(uint32_t code, uint8_t status)
@@ -1060,6 +1104,7 @@ void SimEcu::ClearFaults()
 {
     std::lock_guard<std::mutex> lock(impl_->mutex_);
     impl_->faults_.clear();
+    impl_->answerMs_.clear();
     impl_->shortDlc_ = false;
     impl_->duplicateProgrammingAnswer_ = false;
     impl_->ApplyTransportSettingsLocked();

@@ -146,6 +146,11 @@ public:
     // for this long (0: it answers at once).
     void SetRestartTime(uint32_t ms);
     uint32_t RestartTime() const;
+    // A real ECU answers 11 01 with its old software and restarts a little
+    // later: it goes on answering for this long after the reset's answer,
+    // then is silent for the restart time (0: silent from its answer on).
+    void SetRestartDelay(uint32_t ms);
+    uint32_t RestartDelay() const;
 
     // Fault memory. Adding a code that is present replaces its status.
     void AddDtc(uint32_t code, uint8_t status);
@@ -170,6 +175,10 @@ public:
     // `count` answers 7F sid 78, `intervalMs` apart, before the real answer
     // (which follows the last of them after another interval).
     void SetResponsePending(uint8_t sid, unsigned count, uint32_t intervalMs = 1000, int times = -1);
+    // The ECU takes this long to answer a request of the service (sid 0:
+    // every service), as a slow ECU does; no response-pending answer
+    // meanwhile. 0 answers at once again.
+    void SetAnswerTime(uint8_t sid, uint32_t ms);
     // Frames carry only their used bytes instead of 8 padded ones.
     void SetShortDlc(bool on);
     // The byte that fills the unused bytes of a padded frame (0x00 at start;

@@ -75,9 +75,9 @@ std::string EnvironmentValue(const char* name)
     return value ? value : "";
 }
 
-std::optional<uint32_t> RestartTimeFromEnvironment()
+std::optional<uint32_t> MillisecondsFromEnvironment(const char* name)
 {
-    const std::string text = EnvironmentValue(kRestartTimeVariable);
+    const std::string text = EnvironmentValue(name);
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 6)
         return std::nullopt;
     return static_cast<uint32_t>(std::stoul(text));
@@ -116,8 +116,12 @@ SimEcu& StartBuiltInEcu()
         slot->trailer.AttachTo(slot->ecu);
         // TARVEL_SIM_RESTART_MS=<ms>: how long the ECU stays silent after a
         // reset (the trailer's own time otherwise), to try a slow real ECU.
-        if (const auto restart = RestartTimeFromEnvironment())
+        if (const auto restart = MillisecondsFromEnvironment(kRestartTimeVariable))
             slot->ecu.SetRestartTime(*restart);
+        // TARVEL_SIM_RESTART_DELAY_MS=<ms>: the ECU answers the reset and
+        // goes silent only this much later, as a real ECU does.
+        if (const auto delay = MillisecondsFromEnvironment(kRestartDelayVariable))
+            slot->ecu.SetRestartDelay(*delay);
         for (unsigned channel : {0u, 1u}) {
             auto bus = CurrentWorld().Bus(channel);
             if (NextTime().busTiming) {

@@ -41,6 +41,14 @@ public:
     // be cut off unasked (a download into the ECU) asks the user here;
     // false keeps the program running.
     virtual bool MayClose() { return true; }
+    // The user agreed to close the program (the main window's close, or a
+    // restart in another language): from now on waits end early. Running
+    // work ends here, quietly, and nothing is sent yet: a wait of the page
+    // may still be on the stack below this call.
+    virtual void OnCloseAgreed() {}
+    // The close goes ahead: no wait is on the stack any more and the link is
+    // still open. What the page still holds in the ECU goes back here.
+    virtual void OnCloseProceeds() {}
 
     // The window registers here to render the state after each change; pass
     // an empty function to stop.

@@ -147,10 +147,9 @@ void DeviceInfoLogic::OnDeviceInfoReload()
     // disconnect already emptied the page.
     if (EcuConnected.load() != 1)
         return;
-    const bool linked = true;
     tarvel::SendToRegisteredWindow(tarvel::WindowSlot::MonitorPage, WM_MONITOR_RELOAD_DEFINITIONS);
     ReadDeviceInformation();
-    if (linked && EcuConnected.load() != 1)
+    if (EcuConnected.load() != 1)
         return; // the link went while the ECU was read: nothing to select for
     if (EcuIdentified == 0) {
         tarvel::ShowMessage(Text(kRowNotIdentified, "The ECU is not identified"), Text(kRowErrorCaption, "Error"),
@@ -171,13 +170,13 @@ void DeviceInfoLogic::ReadDeviceInformation()
     DeviceInfoRows.clear();
     didFirstRow_.clear();
     didRowCount_.clear();
-    const bool linked = EcuConnected.load() == 1;
     for (size_t i = 0; i < StoredDidList.size(); ++i) {
         const _tagStoredDIDdesc_ did = StoredDidList[i];
         const uint16_t number = static_cast<uint16_t>(std::strtoul(did.DidNumber.c_str(), nullptr, 16));
         std::vector<uint8_t> record;
-        // Once the link is gone the remaining DIDs count as unanswered.
-        const bool ok = !(linked && EcuConnected.load() != 1) && tarvel::UdsReadByIdQuiet(number, record) == 1;
+        // Both callers start on a live link: once it is gone, the remaining
+        // DIDs count as unanswered.
+        const bool ok = EcuConnected.load() == 1 && tarvel::UdsReadByIdQuiet(number, record) == 1;
         if (ok)
             record.resize(AnnouncedDataSize(record)); // the link's padding is not data
         if (!ok && number == kSupplierIdDid)

@@ -25,6 +25,9 @@ const char* const kDownloadAbortedText = "Warning! Download was aborted, The ECU
 const char* const kEcuDisconnectedText = "ECU disconnected";
 const char* const kEcuConnectedText = "ECU connected";
 const char* const kDownloadingText = "Downloading..., Do not switch to another page";
+const char* const kLinkBusyText =
+    "The program is still busy with another request: nothing was sent and nothing was changed. Please start the "
+    "download again.";
 
 namespace {
 
@@ -199,9 +202,37 @@ StartDownloadOutcome DownloadPageLogic::OnStartDownload()
     }
     // Refused during every step of a running download, not only while
     // blocks are sent: a second sequence would nest inside the first one's wait.
-    if (DownloadRunning == 1 || DownloadIdle == 0 || sequenceRunning_) {
+    if (DownloadRunning == 1 || DownloadIdle == 0 || sequenceRunning_ || starting_) {
         AppendMessage(kDownloadBusyStartText);
         return StartDownloadOutcome::Running;
+    }
+    starting_ = true;
+    const StartDownloadOutcome outcome = StartWhenTheLinkIsFree();
+    starting_ = false;
+    return outcome;
+}
+
+StartDownloadOutcome DownloadPageLogic::StartWhenTheLinkIsFree()
+{
+    // The keep-alive's TesterPresent may be out: its answer comes first (at
+    // most its time-out), so the download's first request is not refused for
+    // it. A keep-alive that found the ECU gone has closed the link by then.
+    switch (tarvel::UdsAwaitLink()) {
+    case tarvel::UdsLinkState::Free:
+        break;
+    case tarvel::UdsLinkState::Closed:
+        Box(kRowNotConnected);
+        return StartDownloadOutcome::NotConnected;
+    case tarvel::UdsLinkState::Busy:
+        // Another request of the program holds the link: the ECU never heard
+        // of this download, so the box does not blame it.
+        Context().prompter.Show(kLinkBusyText, "Warning", tarvel::MsgIcon::Exclamation, tarvel::MsgButtons::Ok);
+        return StartDownloadOutcome::LinkBusy;
+    }
+    // Waiting pumped events: the link may have gone meanwhile.
+    if (EcuConnected != 1) {
+        Box(kRowNotConnected);
+        return StartDownloadOutcome::NotConnected;
     }
     // The download sequence (sessions, security access, compatibility checks,
     // erase, transfer, checksum, reset) runs from here; it owns TestRunning,

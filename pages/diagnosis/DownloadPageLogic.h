@@ -25,11 +25,15 @@ extern const char* const kDownloadAbortedText;   // Cancel
 extern const char* const kEcuDisconnectedText;
 extern const char* const kEcuConnectedText;
 extern const char* const kDownloadingText;
+// Start Download while another request of the program holds the link: nothing
+// went to the ECU.
+extern const char* const kLinkBusyText;
 
 enum class StartDownloadOutcome {
     NotConnected, // the not-connected box was shown
     NoFile,       // no file loaded: box
     Running,      // blocks are being sent: list line
+    LinkBusy,     // another request of the program holds the link: box, nothing sent
     Ready,        // every check passed; the sequence runs from here
 };
 
@@ -83,10 +87,15 @@ public:
 
 private:
     void Box(int textRow);
+    // Start Download's last step: waits for the link, then runs the sequence.
+    StartDownloadOutcome StartWhenTheLinkIsFree();
 
     DownloadPageState state_;
     std::function<void(DownloadPageLogic&)> sequence_;
     bool sequenceRunning_ = false;
+    // Start Download waits for the link: a second click meanwhile is refused
+    // as during the download.
+    bool starting_ = false;
     bool closingProgram_ = false;
     bool awaitingRestart_ = false;
 };

@@ -28,6 +28,12 @@ constexpr int kRowHardwareRefused = 468;
 constexpr int kRowBootLoaderCheckFailed = 469;
 constexpr int kRowNoBootLoaderVersion = 470;
 constexpr int kRowNoAnswerAfterRestart = 682;
+constexpr int kRowAwaitingRestart = 688;
+constexpr int kRowNotBackAfterRestart = 689;
+// The ECU gets this long after its reset's answer before it is first asked:
+// a real ECU answers 11 01 and restarts only a little later, and a question
+// that reaches it before its restart would take the old software for the new.
+constexpr uint32_t kAfterResetMs = 200;
 
 const char* const kFailed1003 = "Request Failed（10 03）";
 const char* const kFailed3101 = "Request Failed（31 01）";
@@ -136,12 +142,15 @@ DownloadEnd DownloadSequence::Run()
     }
     DownloadRunning = 0;
     page_.EnableCancel(false);
-    const bool restarted = end == DownloadEnd::Success && AwaitRestart();
+    if (end == DownloadEnd::Success)
+        end = AwaitRestart();
     // Every end gives the keep-alive and the navigation back.
     DownloadIdle = 1;
     TestRunning = 0;
-    if (restarted) {
-        // The box, then the pages read the new software.
+    if (end == DownloadEnd::Success) {
+        // Only now the download has succeeded: the line, the box, then the
+        // pages read the new software.
+        page_.AppendMessage(kDownloadSuccessText);
         page_.Context().prompter.Show(kDownloadSuccessText, kSuccessCaption, MsgIcon::None, MsgButtons::Ok);
         if (!page_.ClosingProgram() && EcuConnected == 1) {
             SendToRegisteredWindow(WindowSlot::DeviceInfoPage, WM_DEVICEINFO_RELOAD);
@@ -152,23 +161,29 @@ DownloadEnd DownloadSequence::Run()
 }
 
 // The ECU restarts with its new software and answers nothing meanwhile. The
-// keep-alive stays suspended and nothing reads the ECU until it answered
-// again. An ECU that stays silent beyond the allowance is lost: one box, and
-// the link is closed. True once the ECU answered.
-bool DownloadSequence::AwaitRestart()
+// list says the program waits for it; the keep-alive stays suspended and
+// nothing reads the ECU until it answered again. An ECU that stays silent
+// beyond the allowance is lost: the list says it did not come back, one box,
+// and the link is closed. Success once the ECU answered.
+DownloadEnd DownloadSequence::AwaitRestart()
 {
+    const TextTable& texts = page_.Context().texts;
+    page_.AppendMessage(texts.Text(kRowAwaitingRestart));
     page_.SetAwaitingRestart(true);
     const EcuRestartEnd back =
-        WaitForEcuRestart([this] { return page_.ClosingProgram() || EcuConnected != 1; });
+        WaitForEcuRestart([this] { return page_.ClosingProgram() || EcuConnected != 1; }, kAfterResetMs);
     page_.SetAwaitingRestart(false);
     if (back == EcuRestartEnd::NoAnswer) {
-        const TextTable& texts = page_.Context().texts;
+        page_.AppendMessage(texts.Text(kRowNotBackAfterRestart));
         page_.Context().prompter.Show(texts.Text(kRowNoAnswerAfterRestart), texts.Text(kRowWarningCaption),
                                       MsgIcon::Exclamation, MsgButtons::Ok);
         CloseLinkToLostEcu();
+        return DownloadEnd::NotBack;
     }
+    if (back == EcuRestartEnd::Answered)
+        return DownloadEnd::Success;
     // Stopped: the program closes, or the link went (the page said so).
-    return back == EcuRestartEnd::Answered;
+    return page_.ClosingProgram() ? DownloadEnd::Closed : DownloadEnd::Disconnected;
 }
 
 DownloadEnd DownloadSequence::Transfer()
@@ -298,7 +313,6 @@ DownloadEnd DownloadSequence::Transfer()
     if (!reset) return Refuse(kResetFailed);
 
     step_ = DownloadStep::Done;
-    page_.AppendMessage(kDownloadSuccessText);
     DownloadCancelled = 1;
     return DownloadEnd::Success;
 }

@@ -44,12 +44,13 @@ enum class DownloadStep {
 };
 
 enum class DownloadEnd {
-    Success,
+    Success,      // written, and the ECU answered after its restart
     Refused,      // a step failed or the ECU refused (its box was shown)
     Cancelled,    // Cancel: 10 01 was sent and the warning line added
     Disconnected, // the connection went: "Download error, Please try again"
     TransferFailed,
     Closed,       // the user closes the program: ended without a box
+    NotBack,      // written, but the ECU did not answer after its restart: the link is closed
 };
 
 // Number of TransferData requests for an image: whole blocks plus one shorter
@@ -77,7 +78,7 @@ private:
     DownloadEnd Refuse(const std::string& warning);
     DownloadEnd RefuseRow(int row);
     void Warn(const std::string& text);
-    bool AwaitRestart();
+    DownloadEnd AwaitRestart();
 
     DownloadPageLogic& page_;
     DownloadStep step_ = DownloadStep::ExtendedSession;

@@ -192,14 +192,27 @@ bool EolPageLogic::ProgramClosing()
     return tarvel::GetPump().QuitRequested();
 }
 
-bool EolPageLogic::StillRunning()
+bool EolPageLogic::StillRunning() const
 {
-    if (running_ && ProgramClosing()) {
-        // Ended first, so that nothing the hand back pumps goes on with it.
-        EndRun();
-        OnProgramClosing();
-    }
-    return running_;
+    return running_ && !ProgramClosing();
+}
+
+void EolPageLogic::OnCloseAgreed()
+{
+    if (!running_)
+        return;
+    // Only the state: the run's own wait may still be on the stack and hold
+    // the link.
+    EndRun();
+    handBackOnClose_ = true;
+}
+
+void EolPageLogic::OnCloseProceeds()
+{
+    if (!handBackOnClose_)
+        return;
+    handBackOnClose_ = false;
+    OnProgramClosing();
 }
 
 void EolPageLogic::StartTicks(uint32_t periodMs)

@@ -135,6 +135,13 @@ public:
     // ticks stopped, buttons idle) so navigation is free after a reconnect.
     // Results are left as they stand.
     void OnDisconnected() override;
+    // The user agreed to close the program: a running test ends here,
+    // quietly and without a verdict (its sequence, back from its wait, finds
+    // StillRunning() false and stops). What it holds in the ECU goes back
+    // once the close goes ahead (OnProgramClosing), when no wait is left on
+    // the stack to hold the link.
+    void OnCloseAgreed() override;
+    void OnCloseProceeds() override;
 
 protected:
     // ---- What a page writes ----
@@ -152,10 +159,11 @@ protected:
     // Labels and lists to their cleared look (activation with nothing tested,
     // Exit).
     virtual void OnClearDisplay() {}
-    // The program is closing while the test runs; the run has ended already.
-    // What the page holds goes back to the ECU without a box, as when the
-    // link falls silent: the wait of that request ends at once, so nothing
-    // waits for an answer either. By default what Exit hands back.
+    // The program closes after its close ended a run of this page; no wait
+    // is on the stack. What the page holds goes back to the ECU without a
+    // box, as when the link falls silent: the wait of that request ends at
+    // once, so nothing waits for an answer either. By default what Exit
+    // hands back.
     virtual void OnProgramClosing() { OnExitTest(); }
     // The page's own captions, after the common ones.
     virtual void OnPageLanguageChanged() {}
@@ -172,14 +180,14 @@ protected:
     // Waits `ms` pumping events; true when the test still runs afterwards.
     bool PumpedWait(uint32_t ms);
     // The same for pages that honour EolStopRequested: also false when a
-    // stop was requested meanwhile (the page then ends as its Part says,
+    // stop was requested meanwhile (the page then ends the way it ends on a stop,
     // usually through Exit()).
     bool PumpedWaitUnlessStopped(uint32_t ms) { return PumpedWait(ms) && !StopRequested(); }
-    // The test was not ended meanwhile (by Exit, a disconnect or a nested
-    // handler). A close of the program, seen here first, ends the run
-    // quietly (OnProgramClosing): every later wait would end at once and
-    // read as a failure nobody is left to see.
-    bool StillRunning();
+    // The test was not ended meanwhile (by Exit, a disconnect, a nested
+    // handler or the program's close), and the program is not closing:
+    // every later wait would end at once and read as a failure nobody is
+    // left to see. Only asks; the close itself ends the run (OnCloseAgreed).
+    bool StillRunning() const;
     // The user closes the program: pumped waits end early from now on.
     static bool ProgramClosing();
     static bool StopRequested() { return EolStopRequested.load() == 1; }
@@ -246,5 +254,8 @@ private:
     EolPageTraits traits_;
     EolPageState common_;
     bool running_ = false;
+    // The program's close ended a run: its outputs go back when the close
+    // goes ahead.
+    bool handBackOnClose_ = false;
     std::unique_ptr<tarvel::Timer> ticks_;
 };

@@ -388,7 +388,7 @@ void EolSensorTestLogic::ChooseForm(const std::string& form)
 
 // ---- Steps ----
 
-bool EolSensorTestLogic::GoesOn()
+bool EolSensorTestLogic::GoesOn() const
 {
     return *alive_ && StillRunning() && !StopRequested() && EcuConnected.load() == 1;
 }

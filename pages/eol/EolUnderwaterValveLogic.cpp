@@ -1,5 +1,6 @@
 #include "EolUnderwaterValveLogic.h"
 
+#include "FileNames.h"
 #include "Log.h"
 #include "PageHostTable.h"
 #include "ProgramPaths.h"
@@ -15,7 +16,7 @@ namespace {
 int CheckPngFile(const std::string& path)
 {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(tarvel::PathFromUtf8(path), std::ios::binary);
     unsigned char head[8] = {};
     if (!file.read(reinterpret_cast<char*>(head), sizeof head))
         return 0;

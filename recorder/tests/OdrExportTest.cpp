@@ -13,6 +13,7 @@
 #include "FailingFileSystem.h"
 #include "Matchers.h"
 #include "PageBench.h"
+#include "XmllintCheck.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The separator of the paths the save dialog gives ("\\" on Windows).
+const std::string kSeparator(1, static_cast<char>(fs::path::preferred_separator));
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -114,14 +118,13 @@ std::string ReadFile(const fs::path& path)
     return s.str();
 }
 
-bool XmllintAccepts(const std::string& bytes)
+::testing::AssertionResult XmllintAccepts(const std::string& bytes)
 {
     const fs::path file = fs::temp_directory_path() / ("odr_export_check_" + std::to_string(::getpid()) + ".TSO");
     std::ofstream(file, std::ios::binary) << bytes;
-    const std::string command = "xmllint --noout '" + file.string() + "' 2>/dev/null";
-    const int rc = std::system(command.c_str());
+    const ::testing::AssertionResult accepted = XmllintAcceptsFile(file);
     fs::remove(file);
-    return rc == 0;
+    return accepted;
 }
 
 TEST(OdrExportDocument, FixedStateGivesTheGoldenFile)
@@ -137,7 +140,17 @@ TEST(OdrExportDocument, FixedStateGivesTheGoldenFile)
     if (std::getenv("TARVEL_WRITE_GOLDEN"))
         std::ofstream(golden, std::ios::binary) << doc.xml;
     EXPECT_EQ(doc.xml, ReadFile(golden));
+    TARVEL_NEEDS_HOST_TOOL("xmllint");
     EXPECT_TRUE(XmllintAccepts(doc.xml));
+}
+
+// The check itself tells a well-formed file from a broken one (the host's
+// xmllint is reached from Wine too, and its verdict comes back).
+TEST(OdrExportDocument, TheXmlCheckTellsWellFormedFromBroken)
+{
+    TARVEL_NEEDS_HOST_TOOL("xmllint");
+    EXPECT_TRUE(XmllintAccepts("<a><b/></a>\n"));
+    EXPECT_FALSE(XmllintAccepts("<a><b></a>\n"));
 }
 
 TEST(OdrExportDocument, TripLeavesFollowTheRowPositions)
@@ -220,13 +233,14 @@ TEST(OdrExportDocument, TextsThatAreNoUtf8StayWellFormed)
     EXPECT_NE(doc.xml.find("<ECUSoftwareVersion>V\xD0\x96 1?</ECUSoftwareVersion>"), std::string::npos);
     EXPECT_NE(doc.xml.find("<VIN>" + std::string(17, '?') + "</VIN>"), std::string::npos);
     EXPECT_EQ(doc.fileName, "_________________ODR_Data 2026-12-09 07-36-37.TSO");
-    EXPECT_TRUE(XmllintAccepts(doc.xml));
 
     EXPECT_EQ(OdrExportText("ABC-123 ok"), "ABC-123 ok") << "ASCII unchanged";
     EXPECT_EQ(OdrExportNameText("A/B:C*D?E\"F<G>H|I\\J"), "A_B_C_D_E_F_G_H_I_J");
     const std::string longText = std::string(254, 'a') + "\xD0\x96";
     EXPECT_EQ(OdrExportText(longText), std::string(254, 'a')) << "cut at a character boundary";
     EXPECT_EQ(OdrExportText(std::string(300, 'b')).size(), 255u);
+    TARVEL_NEEDS_HOST_TOOL("xmllint");
+    EXPECT_TRUE(XmllintAccepts(doc.xml));
 }
 
 // The Export command on the page bench.
@@ -265,11 +279,15 @@ TEST_F(OdrExportCommand, SavesTheFileAndKeepsItsFolder)
     ASSERT_EQ(bench.prompter.Boxes().size(), 1u);
     EXPECT_EQ(bench.prompter.Boxes()[0].icon, tarvel::MsgIcon::None);
     EXPECT_EQ(bench.prompter.Boxes()[0].text, bench.Context().texts.Text(179));
-    EXPECT_EQ(ODRInfoFilePath, folder.string() + "/");
+    EXPECT_EQ(ODRInfoFilePath, folder.string() + kSeparator);
     const auto requests = bench.files.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].save);
+#ifdef _WIN32
+    EXPECT_EQ(requests[0].folder, "C:\\") << "the remembered folder \"C:\\\" exists here: the dialog opens in it";
+#else
     EXPECT_EQ(requests[0].folder, "") << "\"C:\\\" is no folder here: the dialog's own default";
+#endif
     EXPECT_EQ(requests[0].filter, "文件 (*.TSO;)|*.TSO");
     EXPECT_EQ(requests[0].defaultExtension, "TSO");
     EXPECT_EQ(requests[0].fileName, OdrVinText + "ODR_Data 2026-12-09 07-36-37.TSO");
@@ -279,14 +297,16 @@ TEST_F(OdrExportCommand, SavesTheFileAndKeepsItsFolder)
     EXPECT_NE(bytes.find("<Date>2026-12-09</Date>"), std::string::npos);
     EXPECT_NE(bytes.find("<Time>07:36:37</Time>"), std::string::npos);
     EXPECT_NE(bytes.find("<CntOverload>123</CntOverload>"), std::string::npos);
-    EXPECT_TRUE(XmllintAccepts(bytes));
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename(), "export.TSO") << "no temporary left";
 
     // The next export offers the folder kept.
     bench.files.QueueAnswer(std::nullopt);
     logic.ExportOdrData();
-    EXPECT_EQ(bench.files.Requests().back().folder, folder.string() + "/");
+    EXPECT_EQ(bench.files.Requests().back().folder, folder.string() + kSeparator);
+
+    TARVEL_NEEDS_HOST_TOOL("xmllint");
+    EXPECT_TRUE(XmllintAccepts(bytes));
 }
 
 TEST_F(OdrExportCommand, WithoutAFinishedReadNothingIsAskedOrShown)
@@ -318,12 +338,41 @@ TEST_F(OdrExportCommand, CancelAndUnwritableFolderSaveNothing)
     bench.files.QueueAnswer((blocked / "export.TSO").string());
     logic.ExportOdrData();
     ASSERT_EQ(bench.prompter.Boxes().size(), 1u);
+#ifdef _WIN32
+    // Windows reports a path through a file as a path not found.
+    const std::errc why = std::errc::no_such_file_or_directory;
+#else
+    const std::errc why = std::errc::not_a_directory;
+#endif
     EXPECT_EQ(bench.prompter.Boxes()[0].text, bench.Context().texts.Text(180) + "\n" +
                                                   (blocked / "export.TSO").string() + "\n" +
-                                                  std::make_error_code(std::errc::not_a_directory).message());
+                                                  std::make_error_code(why).message());
     EXPECT_EQ(bench.prompter.Boxes()[0].icon, tarvel::MsgIcon::None);
-    EXPECT_EQ(ODRInfoFilePath, blocked.string() + "/");
+    EXPECT_EQ(ODRInfoFilePath, blocked.string() + kSeparator);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// A folder named in three scripts, as a Windows user's may be: the export is
+// written there (no ANSI code page holds the name), the folder is kept for
+// the next export, and the file reads back whole.
+TEST_F(OdrExportCommand, SavesIntoAFolderNamedInAnyScript)
+{
+    const fs::path named = folder / fs::u8path("J\xC3\xBCrgen \xD0\xA2\xD0\xB0\xD1\x80\xD0\xB2\xD0\xB5\xD0\xBB "
+                                               "\xE6\xB5\x8B\xE8\xAF\x95");
+    fs::create_directories(named);
+    const std::string path = named.u8string() + kSeparator + "\xD0\x9E\xD0\x94\xD0\xA0.TSO"; // ОДР.TSO
+    bench.files.QueueAnswer(path);
+    logic.ExportOdrData();
+    ASSERT_EQ(bench.prompter.Boxes().size(), 1u);
+    EXPECT_EQ(bench.prompter.Boxes()[0].text, bench.Context().texts.Text(179));
+    EXPECT_EQ(ODRInfoFilePath, named.u8string() + kSeparator);
+    bench.files.QueueAnswer(std::nullopt);
+    logic.ExportOdrData();
+    EXPECT_EQ(bench.files.Requests().back().folder, named.u8string() + kSeparator) << "the folder is offered again";
+    const std::string bytes = ReadFile(fs::u8path(path));
+    EXPECT_NE(bytes.find("<CntOverload>123</CntOverload>"), std::string::npos);
+    TARVEL_NEEDS_HOST_TOOL("xmllint");
+    EXPECT_TRUE(XmllintAcceptsFile(fs::u8path(path)));
 }
 
 TEST_F(OdrExportCommand, OnAFailingDiskTheOlderExportSurvivesAndTheBoxSaysWhy)

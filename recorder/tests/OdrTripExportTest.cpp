@@ -17,6 +17,7 @@
 
 #include "Matchers.h"
 #include "PageBench.h"
+#include "XmllintCheck.h"
 #include "DecimalText.h"
 
 #include <gmock/gmock.h>
@@ -243,15 +244,11 @@ std::vector<const TiXmlElement*> TripItems(const TiXmlDocument& doc)
     return items;
 }
 
-bool XmllintAccepts(const fs::path& file)
-{
-    return std::system(("xmllint --noout '" + file.string() + "' 2>/dev/null").c_str()) == 0;
-}
-
 class OdrTripExport : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        TARVEL_NEEDS_HOST_TOOL("xmllint");
         ASSERT_TRUE(bench.Connect());
         recorder.OnResetForNewRun();
         folder = fs::temp_directory_path() / ("odr_trip_export_" + std::to_string(::getpid()));
@@ -273,7 +270,7 @@ protected:
         recorder.ExportOdrData();
         if (bench.prompter.Boxes().size() != 1 || bench.prompter.Boxes()[0].text != LanguageText(179))
             return false;
-        EXPECT_TRUE(XmllintAccepts(file));
+        EXPECT_TRUE(XmllintAcceptsFile(file));
         return doc.LoadFile(file.string().c_str());
     }
 

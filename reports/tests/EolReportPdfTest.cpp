@@ -9,6 +9,7 @@
 #include "LocalTime.h"
 #include "PageBench.h"
 #include "PdfKit.h"
+#include "ScopedHomeFolder.h"
 #include "RecordingPdfCanvas.h"
 #include "ReportGlobals.h"
 #include "ReportTextTable.h"
@@ -599,11 +600,23 @@ TEST_F(EolReportWriter, ACancelledDialogWritesNothingSaysNothingAndKeepsTheFolde
 
 TEST_F(EolReportWriter, AMissingFolderOpensTheHomeFolderAndAMissingExtensionIsAdded)
 {
-    EOLReportsFilePath = "C:\\";
+    // The user's own folder, its name in three scripts.
+    const std::string home = folder_ + "/J\xC3\xBCrgen \xD0\xA2\xD0\xB0\xD1\x80\xD0\xB2\xD0\xB5\xD0\xBB \xE6\xB5\x8B\xE8\xAF\x95";
+    std::filesystem::create_directories(std::filesystem::u8path(home));
+    const ScopedHomeFolder homeFolder(home);
+    std::vector<std::string> missing = {folder_ + "/gone/"};
+#ifndef _WIN32
+    missing.push_back("C:\\"); // the setting's default: no such folder here
+#endif
+    for (const std::string& remembered : missing) {
+        EOLReportsFilePath = remembered;
+        EXPECT_EQ(Write(), 0); // cancelled
+        ASSERT_FALSE(bench_.files.Requests().empty());
+        EXPECT_EQ(bench_.files.Requests().back().folder, home) << remembered;
+    }
+    EOLReportsFilePath = folder_ + "/gone/";
     bench_.files.QueueAnswer(folder_ + "/plain");
     EXPECT_EQ(Write(), 1);
-    const char* home = std::getenv("HOME");
-    EXPECT_EQ(bench_.files.Requests().at(0).folder, home ? home : "");
     EXPECT_TRUE(std::filesystem::exists(folder_ + "/plain.pdf"));
     EXPECT_EQ(LastReportPath, folder_ + "/plain.pdf");
     // A bare name has no folder.
@@ -771,7 +784,7 @@ bool WordsInOrder(const std::string& text, const std::string& phrase)
 
 TEST_F(EolReportWriter, EachLanguageUsesItsFontAndItsTextsComeOutAsWritten)
 {
-    ASSERT_TRUE(pdfkit::ToolsAvailable());
+    PDFKIT_NEEDS_TOOLS();
     struct Expect {
         int language;
         std::string font;

@@ -492,7 +492,7 @@ TEST_F(EolReportsPage, SaveHandsBrandNameJobAndChoiceToTheWriter)
 
 TEST_F(EolReportsPage, ATickedBoxPutsTheBrakingSystemPlateFirst)
 {
-    ASSERT_TRUE(pdfkit::ToolsAvailable());
+    PDFKIT_NEEDS_TOOLS();
     std::string folder = (std::filesystem::temp_directory_path() / "tarvel-eolplate-XXXXXX").string();
     ASSERT_NE(tarvel_test::MakeTempDir(&folder[0]), nullptr);
     tarvel::ScopedLocalTime time({2024, 5, 3, 14, 5, 9});

@@ -34,8 +34,11 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -132,8 +135,7 @@ TEST(PrintSystemTagGui, ReadTheParametersAndTypeTheTrailerType)
 
 TEST(PrintSystemTagGui, PrintTheTypedManufacturerAndTheReadVin)
 {
-    if (!pdfkit::ToolsAvailable())
-        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    PDFKIT_NEEDS_TOOLS();
     tarvel_test::ProgramUnderTest program;
     ASSERT_TRUE(program.Start("test_report_gui_print")) << "the program did not start";
     PumpUntil([] { return false; }, 5);
@@ -175,24 +177,49 @@ TEST(PrintSystemTagGui, PrintTheTypedManufacturerAndTheReadVin)
     program.Stop();
 }
 
-// The platform's own save dialog, driven as a user types into it: GTK's
-// calls are looked up in the running program (the test builds without GTK's
-// headers). Each time a save dialog is shown, `act` runs on it.
+// The platform's own save dialog, driven as a user types into it. Each time a
+// save dialog is shown, `act` runs on it (its native window).
+//   GTK: GTK's calls are looked up in the running program (the test builds
+//        without GTK's headers).
+//   Windows: the dialog is the system's item dialog, a window of the class
+//        "#32770" of this thread; its file name is the edit control of the
+//        box with the id cmb13 (Windows) or the edit control edt1 (Wine), and
+//        its buttons are IDOK and IDCANCEL.
 class SaveDialogDriver : public wxModalDialogHook {
 public:
     using Act = std::function<void(SaveDialogDriver&, void* dialog)>;
 
     explicit SaveDialogDriver(Act act) : act_(std::move(act))
     {
+#ifndef _WIN32
         setName_ = reinterpret_cast<SetName>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_set_current_name"));
         getName_ = reinterpret_cast<GetName>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_name"));
         respond_ = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
         free_ = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_free"));
+#endif
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
         Register();
     }
     ~SaveDialogDriver() override { Unregister(); }
 
+#ifdef _WIN32
+    bool Available() const { return true; }
+
+    // Types `name` into the name field and presses Save, or presses Cancel.
+    void TypeAndSave(void* dialog, const char* name)
+    {
+        SetWindowTextW(NameField(dialog), wxString::FromUTF8(name).wc_str());
+        PostMessageW(static_cast<HWND>(dialog), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+    void Cancel(void* dialog) { PostMessageW(static_cast<HWND>(dialog), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
+    // The name the dialog shows.
+    std::string Name(void* dialog)
+    {
+        wchar_t text[MAX_PATH] = L"";
+        GetWindowTextW(NameField(dialog), text, MAX_PATH);
+        return wxString(text).utf8_string();
+    }
+#else
     bool Available() const { return setName_ && getName_ && respond_ && free_; }
 
     // Types `name` into the name field and presses Save, or presses Cancel.
@@ -210,15 +237,63 @@ public:
         free_(name);
         return text;
     }
+#endif
     int Shown() const { return shown_; }
 
 private:
+#ifdef _WIN32
+    static constexpr int kFileNameBox = 0x47C;  // cmb13
+    static constexpr int kFileNameEdit = 0x480; // edt1
+
+    // The shown dialog window of this thread; null while there is none.
+    static HWND NativeDialog()
+    {
+        HWND found = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM out) -> BOOL {
+                wchar_t name[16] = L"";
+                GetClassNameW(window, name, 16);
+                if (std::wstring(name) != L"#32770" || !IsWindowVisible(window))
+                    return TRUE;
+                *reinterpret_cast<HWND*>(out) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+    // The edit control of the file name: the one inside the cmb13 box, else
+    // edt1. Null when the dialog has neither.
+    static HWND NameField(void* dialog)
+    {
+        struct Search {
+            HWND box = nullptr;
+            HWND edit = nullptr;
+        } search;
+        EnumChildWindows(
+            static_cast<HWND>(dialog),
+            [](HWND window, LPARAM out) -> BOOL {
+                auto* found = reinterpret_cast<Search*>(out);
+                if (GetDlgCtrlID(window) == kFileNameBox && !found->box)
+                    found->box = window;
+                if (GetDlgCtrlID(window) == kFileNameEdit && !found->edit)
+                    found->edit = window;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.box)
+            if (HWND edit = FindWindowExW(search.box, nullptr, L"Edit", nullptr))
+                return edit;
+        return search.edit;
+    }
+#else
     using SetName = void (*)(void*, const char*);
     using GetName = char* (*)(void*);
     using Respond = void (*)(void*, int);
     using Free = void (*)(void*);
     static constexpr int kAccept = -3; // GTK_RESPONSE_ACCEPT
     static constexpr int kCancel = -6; // GTK_RESPONSE_CANCEL
+#endif
 
     // A modal dialog is about to be shown: act once it is up, and again
     // while it stays (a dialog still busy with its folder may not take the
@@ -243,18 +318,26 @@ private:
     }
     void Look()
     {
+#ifdef _WIN32
+        // (wx has no window of its own for the system's dialog.)
+        if (HWND native = dialog_ ? NativeDialog() : nullptr)
+            act_(*this, native);
+#else
         if (dialog_ && dialog_->IsShown())
             act_(*this, dialog_->GetHandle());
+#endif
     }
 
     Act act_;
     wxTimer timer_;
     wxFileDialog* dialog_ = nullptr;
     int shown_ = 0;
+#ifndef _WIN32
     SetName setName_ = nullptr;
     GetName getName_ = nullptr;
     Respond respond_ = nullptr;
     Free free_ = nullptr;
+#endif
 };
 
 TEST(PrintSystemTagGui, ANameTypedWithoutItsExtensionIsAskedAboutBeforeAnythingIsWritten)

@@ -504,7 +504,7 @@ TEST_P(ReportsInEveryLanguage, AllFourLiftingRowsStillFitTheirRow)
 
 TEST_P(ReportsInEveryLanguage, TheSavedFilesGiveBackTheirTextsAndArePictured)
 {
-    ASSERT_TRUE(pdfkit::ToolsAvailable());
+    PDFKIT_NEEDS_TOOLS();
     FullRun(Language());
     const std::string folder = ArtefactFolder();
     const std::string reportPdf = folder + "/eol-report-" + Name() + ".pdf";
@@ -602,7 +602,7 @@ std::string Joined(const std::vector<pdfkit::PdfWord>& words)
 
 TEST_P(ReportsInEveryLanguage, TheTesterAndTheJobAtTheirLongestPrintWholeInTheirCells)
 {
-    ASSERT_TRUE(pdfkit::ToolsAvailable());
+    PDFKIT_NEEDS_TOOLS();
     FullRun(Language());
     EolLiftingAxleRemark = LiftingAxleRemark({1, 0, 0, 0, 0}); // four rows: the fullest page there is
     const auto [tester, job] = LongestOperatorTexts(Language());
@@ -724,7 +724,7 @@ TEST_P(ReportsInEveryLanguage, ATesterNameOfTheWidestLettersAtTheEditsLengthPrin
 
 TEST_P(ReportsInEveryLanguage, TypedTextsInAnyScriptPrintAsTyped)
 {
-    ASSERT_TRUE(pdfkit::ToolsAvailable());
+    PDFKIT_NEEDS_TOOLS();
     FullRun(Language());
     // The operator's texts in Cyrillic, Chinese and accented Latin, in every
     // language's report; the plate's typed rows (manufacturer, type, VIN) as
@@ -800,7 +800,7 @@ TEST_P(ReportsInEveryLanguage, TypedTextsInAnyScriptPrintAsTyped)
 
 TEST_P(ReportsInEveryLanguage, AFourRowLiftingRemarkPrintsInReadableType)
 {
-    ASSERT_TRUE(pdfkit::ToolsAvailable());
+    PDFKIT_NEEDS_TOOLS();
     FullRun(Language());
     EolLiftingAxleRemark = LiftingAxleRemark({1, 0, 0, 0, 0});
     const std::string pdf = ArtefactFolder() + "/eol-report-lifting-" + Name() + ".pdf";

@@ -24,6 +24,7 @@
 #include "Matchers.h"
 #include "PageBench.h"
 #include "PdfKit.h"
+#include "ScopedHomeFolder.h"
 #include "RecordingPdfCanvas.h"
 
 #include <gmock/gmock.h>
@@ -66,8 +67,8 @@ public:
         fs::create_directories(path_);
     }
     ~TempFolder() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    std::string Path() const { return path_.string(); }
+    std::string operator/(const std::string& name) const { return (path_ / fs::u8path(name)).u8string(); }
+    std::string Path() const { return path_.u8string(); }
 
 private:
     fs::path path_;
@@ -88,20 +89,32 @@ TEST_F(SystemTagSave, TheChooserOffersTheDatedNameInTheLastFolder)
         const tarvel::ScopedLocalTime fixed({2027, 1, 31, 23, 59, 58});
         EXPECT_EQ(report::SystemTagDefaultFileName(tarvel::LocalNow()), "SystemTag-2027-01-31  23-59-58.pdf");
     }
+    // The user's own folder, its name in three scripts.
+    const std::string home = temp / "J\xC3\xBCrgen \xD0\xA2\xD0\xB0\xD1\x80\xD0\xB2\xD0\xB5\xD0\xBB \xE6\xB5\x8B\xE8\xAF\x95";
+    fs::create_directories(fs::u8path(home));
+    const ScopedHomeFolder homeFolder(home);
+#ifdef _WIN32
+    PrintSystemFilePath = temp / "gone"; // a folder no longer there
+#else
     PrintSystemFilePath = "C:\\"; // the setting's default: no such folder here
+#endif
     pdfkit::RecordingPdfCanvas canvas;
+    bench.files.QueueAnswer(std::nullopt);
+    EXPECT_EQ(report::SystemTagPdfWriter(0, bench.Context(), canvas, when), 0);
+    PrintSystemFilePath = home;
     bench.files.QueueAnswer(std::nullopt);
     EXPECT_EQ(report::SystemTagPdfWriter(0, bench.Context(), canvas, when), 0);
     PrintSystemFilePath = temp.Path();
     bench.files.QueueAnswer(std::nullopt);
     EXPECT_EQ(report::SystemTagPdfWriter(0, bench.Context(), canvas, when), 0);
     const auto requests = bench.files.Requests();
-    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(requests.size(), 3u);
     EXPECT_TRUE(requests[0].save);
     EXPECT_EQ(requests[0].fileName, "SystemTag-2026-12-10  18-05-09.pdf");
     EXPECT_EQ(requests[0].filter, "文件 (*.pdf;)|*.pdf");
-    EXPECT_EQ(requests[0].folder, std::getenv("HOME") ? std::string(std::getenv("HOME")) : std::string());
-    EXPECT_EQ(requests[1].folder, temp.Path());
+    EXPECT_EQ(requests[0].folder, home);
+    EXPECT_EQ(requests[1].folder, home) << "a remembered folder in any script";
+    EXPECT_EQ(requests[2].folder, temp.Path());
 }
 
 TEST_F(SystemTagSave, CancelSavesNothingAndSaysNothing)
@@ -126,9 +139,11 @@ TEST_F(SystemTagSave, AConfirmedPathIsKeptWithItsFolder)
         std::string folder;
         bool saves;
     };
+    // (The dialog's paths use the system's separator.)
+    const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
     const Case cases[] = {
-        {temp / "plate", temp / "plate.pdf", temp.Path() + "/", true},
-        {temp / "plate.PDF", temp / "plate.PDF", temp.Path() + "/", true},
+        {temp / "plate", temp / "plate.pdf", temp.Path() + separator, true},
+        {temp / "plate.PDF", temp / "plate.PDF", temp.Path() + separator, true},
         {"plate.pdf", "plate.pdf", "", true},
         {"C:\\tags\\plate.pdf", "C:\\tags\\plate.pdf", "C:\\tags\\", true},
         {"/no/such/folder/plate.pdf", "/no/such/folder/plate.pdf", "/no/such/folder/", false},
@@ -198,8 +213,7 @@ class SystemTagFile : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        if (!pdfkit::ToolsAvailable())
-            GTEST_SKIP() << "poppler-utils and qpdf are needed";
+        PDFKIT_NEEDS_TOOLS();
     }
     // Fills the plate as a read and the user would.
     static void FillPlate(int language)
@@ -304,8 +318,7 @@ INSTANTIATE_TEST_SUITE_P(EveryLanguage, SystemTagFile, ::testing::Values(0, 1, 2
 
 TEST(SystemTagFileTexts, PortugueseAndRussianKeepTheirLetters)
 {
-    if (!pdfkit::ToolsAvailable())
-        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    PDFKIT_NEEDS_TOOLS();
     TempFolder temp("systemtag-letters");
     for (const auto& c : {std::make_pair(4, std::string("Não")), std::make_pair(2, std::string("Прицеп"))}) {
         tarvel_test::PageBench bench(c.first);
@@ -387,8 +400,7 @@ TEST(SystemTagFileTexts, TheSavedBoxNamesNothingWhenEveryCharacterPrinted)
 
 TEST(SystemTagFileMissingPicture, IsSkippedAndThePlateSaved)
 {
-    if (!pdfkit::ToolsAvailable())
-        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    PDFKIT_NEEDS_TOOLS();
     TempFolder program("systemtag-program");
     fs::copy(tarvel_test::DataFolder(), program.Path(), fs::copy_options::recursive);
     fs::remove(program / "ReportImage/load.png");
@@ -554,8 +566,7 @@ TEST(SystemTagFilePictures, EveryPictureHasASizeOfItsOwn)
 
 TEST(SystemTagFilePictures, EachPictureIsDrawnAtItsPlaceInOrder)
 {
-    if (!pdfkit::ToolsAvailable())
-        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    PDFKIT_NEEDS_TOOLS();
     struct Case {
         const char* what;
         int language;
@@ -629,8 +640,7 @@ TEST(SystemTagFilePictures, EachPictureIsDrawnAtItsPlaceInOrder)
 
 TEST(SystemTagPrint, TheButtonPrintsWithTheLogoSettingsBrand)
 {
-    if (!pdfkit::ToolsAvailable())
-        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    PDFKIT_NEEDS_TOOLS();
     TempFolder temp("systemtag-print");
     tarvel_test::PageBench bench;
     ASSERT_TRUE(LoadPdfLanguageConfig());

@@ -15,6 +15,7 @@
 #include "ControlCanStandin.h"
 #include "IsoTpLink.h"
 #include "UdsEngine.h"
+#include "UdsServices.h"
 
 #include "LanguageTable.h"
 #include "ProgramPaths.h"
@@ -30,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -327,7 +330,8 @@ TEST_P(KeepAliveTick, ActsOnTheLink)
         break;
     }
 
-    clock.Advance(4000 * kMs);
+    // The tick, and the time its TesterPresent may take to be answered.
+    clock.Advance((4000 + tarvel::kUdsResponseTimeoutMs + 10) * kMs);
     held.reset();
     tarvel::SetPump(nullptr);
 
@@ -383,6 +387,105 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeepAliveTick,
                              default: return "RequestInFlight";
                              }
                          });
+
+// A click handled while the keep-alive's TesterPresent waits for its answer
+// (the click comes from the event loop, wherever the program dispatches it)
+// is never refused for that request: its own request waits for TesterPresent's
+// answer, at most TesterPresent's time-out, and then goes out. When that
+// answer never comes, the link is closed first, as a failed keep-alive closes
+// it, and the click's request is refused by the program, quietly: the ECU
+// never heard it.
+struct RoundTripCase {
+    const char* name;
+    bool ecuAnswers;
+};
+
+class ClickDuringTheKeepAlive : public ConnectionLife, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(ClickDuringTheKeepAlive, WaitsForItsAnswerInsteadOfFailing)
+{
+    const RoundTripCase& c = GetParam();
+    AttachEcu();
+    Connect();
+    ASSERT_EQ(EcuConnected.load(), 1);
+    pages.log.clear();
+    if (c.ecuAnswers)
+        ecu->SetResponsePending(0x3E, 2, 100, 1); // answered 200 ms after it came
+    else
+        ecu->SetNoAnswer(0x3E, 1);
+
+    // The click: 10 03, as a page's first request, once TesterPresent is out.
+    struct Click {
+        bool done = false;
+        bool duringTheRoundTrip = false;
+        int result = -1;
+        bool refused = false;
+        uint64_t atUs = 0, endUs = 0;
+    } click;
+    const uint64_t sessionsBefore = Requests(0x10);
+    auto handle = [&] {
+        click.done = true;
+        click.duringTheRoundTrip = tarvel::UdsRequestInFlight() && Requests(0x3E) == 1;
+        click.atUs = clock.NowUs();
+        click.result = tarvel::UdsDiagnosticSessionControl(0x03);
+        click.refused = tarvel::UdsLastCallRefusedHere();
+        click.endUs = clock.NowUs();
+    };
+    // The event loop runs it at its first turn while TesterPresent is out:
+    // inside the keep-alive's tick, should the tick pump events, or else
+    // right after the tick.
+    struct ClickPump : tarvel::MessagePump {
+        std::function<void()> handler;
+        void PumpPending() override
+        {
+            if (auto h = std::exchange(handler, nullptr))
+                h();
+        }
+    } pump;
+    pump.handler = [&] {
+        if (!click.done && Requests(0x3E) == 1)
+            handle();
+    };
+    tarvel::SetPump(&pump);
+    const uint64_t tickUs = clock.NowUs();
+    controller->OnKeepAliveTick();
+    if (!click.done && tarvel::UdsRequestInFlight())
+        handle();
+    tarvel::SetPump(nullptr);
+    clock.Advance(100 * kMs);
+
+    ASSERT_TRUE(click.done);
+    EXPECT_TRUE(click.duringTheRoundTrip);
+    EXPECT_EQ(prompter.Count(), 0u) << prompter.Boxes()[0].text;
+    if (c.ecuAnswers) {
+        EXPECT_EQ(click.result, 1) << "the click's 10 03 was refused";
+        EXPECT_FALSE(click.refused);
+        const auto sent = ecu->Requests();
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[sent.size() - 2], (std::vector<uint8_t>{0x3E, 0x00})) << testing::PrintToString(sent);
+        EXPECT_EQ(sent.back(), (std::vector<uint8_t>{0x10, 0x03}));
+        EXPECT_GE(click.endUs - tickUs, 200 * kMs) << "10 03 went out only after TesterPresent's answer";
+        EXPECT_EQ(ecu->Session(), 0x03);
+        EXPECT_EQ(EcuConnected.load(), 1);
+        EXPECT_TRUE(KeepAlive().IsRunning());
+        EXPECT_TRUE(pages.log.empty());
+    } else {
+        EXPECT_EQ(click.result, 0);
+        EXPECT_TRUE(click.refused) << "refused by the program, not timed out at the ECU";
+        EXPECT_EQ(Requests(0x10), sessionsBefore) << "nothing reached the ECU";
+        EXPECT_GE(click.endUs - click.atUs, tarvel::kUdsResponseTimeoutMs * kMs)
+            << "the click waited for TesterPresent's time-out";
+        EXPECT_EQ(EcuConnected.load(), 0);
+        EXPECT_EQ(pages.log, kDisconnectedMessages) << "the link was closed once";
+        EXPECT_FALSE(KeepAlive().IsRunning());
+    }
+    EXPECT_FALSE(tarvel::UdsRequestInFlight());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClickDuringTheKeepAlive,
+                         ::testing::Values(RoundTripCase{"EcuAnswersSlowly", true},
+                                           RoundTripCase{"EcuSilent", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionLife, KeepAliveRunsEveryFourSeconds)
 {
@@ -485,10 +588,17 @@ TEST_F(ConnectionLife, DisconnectDuringTheKeepAliveWaitRunsOnce)
     Connect();
     // The ECU asks for time on TesterPresent; the user disconnects meanwhile.
     ecu->SetResponsePending(0x3E, 3, 1000, 1);
-    clock.ScheduleIn(4500 * kMs, [this] { controller->OnDisconnectCan(); });
+    bool keepAliveOut = false;
+    clock.ScheduleIn(4500 * kMs, [this, &keepAliveOut] {
+        keepAliveOut = controller->KeepAliveOut() && tarvel::UdsRequestInFlight();
+        controller->OnDisconnectCan();
+    });
     pages.log.clear();
 
-    clock.Advance(4000 * kMs);
+    clock.Advance(5000 * kMs);
+
+    EXPECT_TRUE(keepAliveOut) << "the disconnect came while TesterPresent waited for its answer";
+    EXPECT_FALSE(tarvel::UdsRequestInFlight()) << "the link is not left held";
 
     EXPECT_EQ(pages.log, kDisconnectedMessages);
     EXPECT_EQ(Count(PageMsg(20, WM_RSSCALIB_DISCONNECTED)), 1u);

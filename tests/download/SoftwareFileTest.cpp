@@ -1,6 +1,7 @@
 // The ECU software file reader: a table of small files, the extension table,
 // what a good read publishes, and files written by objcopy and srec_cat.
 #include "DiagnosisGlobals.h"
+#include "HostTool.h"
 #include "SoftwareFile.h"
 
 #include <gtest/gtest.h>
@@ -256,14 +257,19 @@ private:
     fs::path path_;
 };
 
-bool RunTool(const std::string& command)
+// Runs a tool of the Linux machine (under Wine too: HostTool.h) on files the
+// test wrote.
+bool RunTool(const std::vector<std::string>& command)
 {
-    const int rc = std::system((command + " 2>/dev/null").c_str());
-    EXPECT_EQ(rc, 0) << command;
+    const int rc = tarvel_test::RunHostTool(command).exitCode;
+    std::string line;
+    for (const std::string& word : command) line += word + " ";
+    EXPECT_EQ(rc, 0) << line;
     return rc == 0;
 }
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+// A file as the tool names it.
+std::string Host(const fs::path& p) { return tarvel_test::HostPath(p.u8string()); }
 
 std::string Hex(uint32_t v)
 {
@@ -283,8 +289,7 @@ void WriteRandom(const fs::path& path, size_t size, std::mt19937& rng)
 // address with 0xFF in the gaps.
 Bytes ObjcopyImage(const fs::path& hex, const fs::path& bin)
 {
-    if (!RunTool(std::string(TARVEL_OBJCOPY) + " -I ihex -O binary --gap-fill 0xff " + Quote(hex) + " " + Quote(bin)))
-        return {};
+    if (!RunTool({TARVEL_OBJCOPY, "-I", "ihex", "-O", "binary", "--gap-fill", "0xff", Host(hex), Host(bin)})) return {};
     const std::string text = ReadText(bin);
     return Bytes(text.begin(), text.end());
 }
@@ -304,6 +309,7 @@ void ExpectSameAsObjcopy(const fs::path& hex, const fs::path& bin, uint32_t star
 TEST(SoftwareFileIndependent, ContiguousFilesFromObjcopy)
 {
     if (std::string(TARVEL_OBJCOPY).empty()) GTEST_SKIP() << "objcopy not installed (scripts/install-deps.sh)";
+    TARVEL_NEEDS_HOST_TOOL(TARVEL_OBJCOPY);
     TempDir dir;
     std::mt19937 rng(20261210);
     // Start addresses below 1 MiB give 02 records, above 04 records; sizes
@@ -312,8 +318,8 @@ TEST(SoftwareFileIndependent, ContiguousFilesFromObjcopy)
     for (uint32_t start : starts) {
         const size_t size = 1 + rng() % 150000;
         WriteRandom(dir / "in.bin", size, rng);
-        ASSERT_TRUE(RunTool(std::string(TARVEL_OBJCOPY) + " -I binary -O ihex --change-addresses=" + Hex(start) + " " +
-                        Quote(dir / "in.bin") + " " + Quote(dir / "in.hex")));
+        ASSERT_TRUE(RunTool({TARVEL_OBJCOPY, "-I", "binary", "-O", "ihex", "--change-addresses=" + Hex(start),
+                             Host(dir / "in.bin"), Host(dir / "in.hex")}));
         const std::string what = "start " + Hex(start) + " size " + std::to_string(size);
         ExpectSameAsObjcopy(dir / "in.hex", dir / "back.bin", start, what);
         const std::string original = ReadText(dir / "in.bin");
@@ -326,6 +332,8 @@ TEST(SoftwareFileIndependent, FilesWithGapsFromSrecCat)
 {
     if (std::string(TARVEL_SREC_CAT).empty() || std::string(TARVEL_OBJCOPY).empty())
         GTEST_SKIP() << "srec_cat or objcopy not installed (scripts/install-deps.sh)";
+    TARVEL_NEEDS_HOST_TOOL(TARVEL_SREC_CAT);
+    TARVEL_NEEDS_HOST_TOOL(TARVEL_OBJCOPY);
     TempDir dir;
     std::mt19937 rng(4711);
     for (int round = 0; round < 6; ++round) {
@@ -333,16 +341,17 @@ TEST(SoftwareFileIndependent, FilesWithGapsFromSrecCat)
         // segmented (02) form, records of 16 or 32 bytes.
         uint32_t address = round < 3 ? 0x00400000u + (rng() % 0x30000) : rng() % 0x40000;
         const uint32_t start = address;
-        std::string command = TARVEL_SREC_CAT;
+        std::vector<std::string> command{TARVEL_SREC_CAT};
         for (int block = 0; block < 3; ++block) {
             const size_t size = 1 + rng() % 20000;
             const std::string name = "b" + std::to_string(block) + ".bin";
             WriteRandom(dir / name, size, rng);
-            command += " " + Quote(dir / name) + " -binary -offset " + Hex(address);
+            command.insert(command.end(), {Host(dir / name), "-binary", "-offset", Hex(address)});
             address += static_cast<uint32_t>(size) + 1 + rng() % 70000;
         }
-        command += " -o " + Quote(dir / "gaps.hex") + " -intel --address-length=" + (round < 3 ? "4" : "3") +
-                   " --output-block-size=" + (round % 2 ? "32" : "16");
+        command.insert(command.end(), {"-o", Host(dir / "gaps.hex"), "-intel",
+                                       std::string("--address-length=") + (round < 3 ? "4" : "3"),
+                                       std::string("--output-block-size=") + (round % 2 ? "32" : "16")});
         ASSERT_TRUE(RunTool(command));
         ExpectSameAsObjcopy(dir / "gaps.hex", dir / "gaps.bin", start, "round " + std::to_string(round));
     }
@@ -351,15 +360,16 @@ TEST(SoftwareFileIndependent, FilesWithGapsFromSrecCat)
 TEST(SoftwareFileIndependent, OverlappingBlocksAreRefused)
 {
     if (std::string(TARVEL_SREC_CAT).empty()) GTEST_SKIP() << "srec_cat not installed (scripts/install-deps.sh)";
+    TARVEL_NEEDS_HOST_TOOL(TARVEL_SREC_CAT);
     TempDir dir;
     std::mt19937 rng(99);
     WriteRandom(dir / "a.bin", 512, rng);
     WriteRandom(dir / "b.bin", 512, rng);
     // Two files joined by hand: the second writes over the end of the first.
-    ASSERT_TRUE(RunTool(std::string(TARVEL_SREC_CAT) + " " + Quote(dir / "a.bin") + " -binary -offset 0x10000 -o " +
-                    Quote(dir / "a.hex") + " -intel"));
-    ASSERT_TRUE(RunTool(std::string(TARVEL_SREC_CAT) + " " + Quote(dir / "b.bin") + " -binary -offset 0x10100 -o " +
-                    Quote(dir / "b.hex") + " -intel"));
+    ASSERT_TRUE(RunTool({TARVEL_SREC_CAT, Host(dir / "a.bin"), "-binary", "-offset", "0x10000", "-o", Host(dir / "a.hex"),
+                         "-intel"}));
+    ASSERT_TRUE(RunTool({TARVEL_SREC_CAT, Host(dir / "b.bin"), "-binary", "-offset", "0x10100", "-o", Host(dir / "b.hex"),
+                         "-intel"}));
     std::string a = ReadText(dir / "a.hex");
     a = a.substr(0, a.find(":00000001FF"));
     const auto r = tarvel::ReadSoftwareFileText(a + ReadText(dir / "b.hex"));

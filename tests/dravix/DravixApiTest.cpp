@@ -15,11 +15,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <functional>
 #include <thread>
 #include <vector>
 #include "TestPlatform.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <tlhelp32.h>
+#else
+#include <dirent.h>
+#endif
 
 namespace dravix_test {
 // An adapter record as the firmware sends it, built by hand.
@@ -42,15 +48,28 @@ namespace {
 
 constexpr uint32_t kType = 4;
 
+// The threads of this process: the system's list of them (/proc on Linux,
+// a thread snapshot on Windows).
 int ThreadCount()
 {
     int n = 0;
+#ifdef _WIN32
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    const DWORD self = GetCurrentProcessId();
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == self) ++n;
+    CloseHandle(snapshot);
+#else
     if (DIR* d = opendir("/proc/self/task")) {
         while (dirent* e = readdir(d))
             if (e->d_name[0] != '.')
                 ++n;
         closedir(d);
     }
+#endif
     return n;
 }
 
@@ -66,7 +85,7 @@ bool WaitUntil(Pred pred, int ms = 1000)
     return true;
 }
 
-// A joined thread can stay listed in /proc for a moment after join returns,
+// A joined thread can stay listed for a moment after join returns,
 // so counts are compared once they have settled (or after a second).
 int SettledThreadCount(int expected)
 {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -27,6 +28,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -49,17 +51,24 @@ enum class Replace {
 
 struct Disk {
     std::map<std::string, std::string> files;
+    // Who may read each file: a file keeps its own when it moves; ReplaceFileW
+    // gives the new file the older one's.
+    std::map<std::string, std::string> security;
     Replace replace = Replace::Works;
     uint32_t error = 0;        // returned by a failing ReplaceFileW
     bool movesFail = false;    // MoveFileExW of the new file fails (the target is held open)
     bool restoreFails = false; // MoveFileExW of the backup fails
+    bool carryFails = false;   // the older file's security cannot be given to the new one
 
     bool Has(const std::string& name) const { return files.count(name) != 0; }
     std::string At(const std::string& name) const { return Has(name) ? files.at(name) : "<none>"; }
+    std::string SecurityOf(const std::string& name) const { return Has(name) ? security.at(name) : "<none>"; }
     void Move(const std::string& from, const std::string& to)
     {
         files[to] = files.at(from);
+        security[to] = security.at(from);
         files.erase(from);
+        security.erase(from);
     }
 
     tarvel::ReplaceCalls Calls()
@@ -68,10 +77,13 @@ struct Disk {
         calls.replace = [this](const std::string& target, const std::string& replacement,
                                const std::string& backup) -> uint32_t {
             switch (replace) {
-            case Replace::Works:
+            case Replace::Works: {
+                const std::string older = security.at(target);
                 Move(target, backup);
                 Move(replacement, target);
+                security[target] = older;
                 return 0;
+            }
             case Replace::FailsKeepingNames: return error;
             case Replace::FailsAfterBackup:
             case Replace::FailsMovingBack: Move(target, backup); return error;
@@ -88,9 +100,16 @@ struct Disk {
             return 0;
         };
         calls.remove = [this](const std::string& path) -> uint32_t {
+            security.erase(path);
             return files.erase(path) ? 0 : tarvel::kWinErrorFileNotFound;
         };
         calls.exists = [this](const std::string& path) { return Has(path); };
+        calls.carryOver = [this](const std::string& from, const std::string& to) -> uint32_t {
+            if (!Has(from) || !Has(to)) return tarvel::kWinErrorFileNotFound;
+            if (carryFails) return 5; // ERROR_ACCESS_DENIED
+            security[to] = security.at(from);
+            return 0;
+        };
         return calls;
     }
 };
@@ -104,6 +123,7 @@ TEST(WindowsReplacement, TheNewContentIsNeverLostAndTheOlderFileStaysInPlace)
         uint32_t error;
         bool movesFail;
         bool restoreFails;
+        bool carryFails;
         uint32_t outcome;  // the error returned; 0 when the target holds the new content
         bool keep;         // the new file must stay on disk
         const char* target;
@@ -111,32 +131,42 @@ TEST(WindowsReplacement, TheNewContentIsNeverLostAndTheOlderFileStaysInPlace)
         bool backupLeft;
     };
     const Case cases[] = {
-        {"replaced", true, Replace::Works, 0, false, false, 0, false, "new", false, false},
-        {"no older file: moved", false, Replace::Works, 0, false, false, 0, false, "new", false, false},
-        {"1176, the move tried again works", true, Replace::FailsKeepingNames, 1176, false, false, 0, false, "new",
-         false, false},
-        {"1176, the move tried again fails", true, Replace::FailsKeepingNames, 1176, true, false, 1176, true, "old",
-         true, false},
-        {"1176 after the backup, the move works", true, Replace::FailsAfterBackup, 1176, false, false, 0, false, "new",
-         false, false},
-        {"1176 after the backup, the move fails", true, Replace::FailsAfterBackup, 1176, true, false, 1176, true,
+        {"replaced", true, Replace::Works, 0, false, false, false, 0, false, "new", false, false},
+        {"no older file: moved", false, Replace::Works, 0, false, false, false, 0, false, "new", false, false},
+        {"1176, the move tried again works", true, Replace::FailsKeepingNames, 1176, false, false, false, 0, false,
+         "new", false, false},
+        {"1176, the move tried again fails", true, Replace::FailsKeepingNames, 1176, true, false, false, 1176, true,
          "old", true, false},
-        {"1177", true, Replace::FailsMovingBack, 1177, false, false, 1177, true, "old", true, false},
-        {"1177, the older file cannot go back", true, Replace::FailsMovingBack, 1177, false, true, 1177, true,
+        {"1176, the older file's security cannot be carried over", true, Replace::FailsKeepingNames, 1176, false,
+         false, true, 1176, true, "old", true, false},
+        {"1176 after the backup, the move works", true, Replace::FailsAfterBackup, 1176, false, false, false, 0, false,
+         "new", false, false},
+        {"1176 after the backup, the move fails", true, Replace::FailsAfterBackup, 1176, true, false, false, 1176, true,
+         "old", true, false},
+        {"1176 after the backup, the security cannot be carried over", true, Replace::FailsAfterBackup, 1176, false,
+         false, true, 1176, true, "old", true, false},
+        {"1177", true, Replace::FailsMovingBack, 1177, false, false, false, 1177, true, "old", true, false},
+        {"1177, the older file cannot go back", true, Replace::FailsMovingBack, 1177, false, true, false, 1177, true,
          "<none>", true, true},
-        {"1175, nothing changed", true, Replace::NothingChanged, 1175, false, false, 1175, false, "old", true, false},
-        {"access denied", true, Replace::NothingChanged, 5, false, false, 5, false, "old", true, false},
-        {"the target went away", true, Replace::TargetGone, 2, false, false, 0, false, "new", false, false},
+        {"1175, nothing changed", true, Replace::NothingChanged, 1175, false, false, false, 1175, false, "old", true,
+         false},
+        {"access denied", true, Replace::NothingChanged, 5, false, false, false, 5, false, "old", true, false},
+        {"the target went away", true, Replace::TargetGone, 2, false, false, false, 0, false, "new", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Disk disk;
-        if (c.older) disk.files["set.ini"] = "old";
+        if (c.older) {
+            disk.files["set.ini"] = "old";
+            disk.security["set.ini"] = "the older file's own";
+        }
         disk.files["set.ini.tmp"] = "new";
+        disk.security["set.ini.tmp"] = "the folder's";
         disk.replace = c.replace;
         disk.error = c.error;
         disk.movesFail = c.movesFail;
         disk.restoreFails = c.restoreFails;
+        disk.carryFails = c.carryFails;
         const tarvel::ReplaceOutcome outcome =
             tarvel::ReplaceWithBackup("set.ini.tmp", "set.ini", "set.ini.old", disk.Calls());
         EXPECT_EQ(outcome.error, c.outcome);
@@ -154,6 +184,14 @@ TEST(WindowsReplacement, TheNewContentIsNeverLostAndTheOlderFileStaysInPlace)
         // may remove it, and the older one is somewhere until replaced.
         if (c.outcome != 0 && !c.keep) {
             EXPECT_EQ(disk.At("set.ini"), "old");
+        }
+        // The new content in place of an older file is no more readable than
+        // the older file was, whichever way it got there.
+        if (disk.At("set.ini") == "new" && c.older && c.replace != Replace::TargetGone) {
+            EXPECT_EQ(disk.SecurityOf("set.ini"), "the older file's own");
+        }
+        if (disk.Has("set.ini") && disk.At("set.ini") == "old") {
+            EXPECT_EQ(disk.SecurityOf("set.ini"), "the older file's own");
         }
     }
 }
@@ -221,6 +259,10 @@ TEST_F(FileReplaceTest, ANewContentThatCouldNotTakeTheNameIsKeptAndNamed)
 }
 
 // ---- Group rights ---------------------------------------------------------
+
+#ifndef _WIN32
+// POSIX owners and groups; on Windows the replaced file's access control list
+// (WindowsFileReplaceTest.cpp).
 
 // Runs `work` in a child process as user 4321 (group 4321, no other groups)
 // and returns its exit status.
@@ -372,12 +414,6 @@ TEST_F(FileReplaceTest, AReadOnlyFileSystemIsNamedAsTheSystemNamesIt)
     const std::string readOnly = std::error_code(EROFS, std::generic_category()).message();
     ASSERT_NE(readOnly, std::error_code(EACCES, std::generic_category()).message());
 
-    // Through the seam, always: the save shows the reason it is given.
-    WriteFileBytes(Path("report.pdf"), "older");
-    tarvel_test::FailingFileSystem seam(tarvel_test::FileFault::ReadOnly);
-    EXPECT_EQ(tarvel::SaveFileReplacing(Path("report.pdf"), "newer", seam).Reason(), readOnly);
-    EXPECT_EQ(tarvel::SaveFileReplacing(Path("new.pdf"), "newer", seam).Reason(), readOnly);
-
     // On a real read-only file system, where the system allows one to be made.
     std::filesystem::create_directory(Path("ro"));
     const ReadOnlySeen seen = SaveOnAReadOnlyFileSystem(Path("ro"));
@@ -395,6 +431,21 @@ TEST_F(FileReplaceTest, AReadOnlyFileSystemIsNamedAsTheSystemNamesIt)
     EXPECT_EQ(seen.create, readOnly);
     EXPECT_EQ(seen.olderAfter, "older");
     EXPECT_EQ(FolderEntries(Path("ro")), Names{}); // the mount was the child's alone
+}
+#endif
+
+// Through the file-system seam, on every system: the save shows the reason it
+// is given.
+TEST_F(FileReplaceTest, AReadOnlyFileSystemGivenByTheSeamIsNamedAsGiven)
+{
+    const std::string readOnly = std::error_code(EROFS, std::generic_category()).message();
+    ASSERT_NE(readOnly, std::error_code(EACCES, std::generic_category()).message());
+    WriteFileBytes(Path("report.pdf"), "older");
+    tarvel_test::FailingFileSystem seam(tarvel_test::FileFault::ReadOnly);
+    EXPECT_EQ(tarvel::SaveFileReplacing(Path("report.pdf"), "newer", seam).Reason(), readOnly);
+    EXPECT_EQ(tarvel::SaveFileReplacing(Path("new.pdf"), "newer", seam).Reason(), readOnly);
+    EXPECT_EQ(ReadFileBytes(Path("report.pdf")), "older");
+    EXPECT_EQ(FolderEntries(folder_), Names{"report.pdf"});
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -123,6 +125,9 @@ TEST_F(FileSaveTest, AReadOnlyTargetStaysAsItWasAndTheReasonIsTheSystems)
     }
 }
 
+#ifndef _WIN32
+// POSIX permission bits and owners; on Windows the replaced file's security
+// and attributes (WindowsFileReplaceTest.cpp).
 TEST_F(FileSaveTest, AReplacedFileKeepsItsPermissionsAndANewOneGetsTheUsualOnes)
 {
     const mode_t umaskBefore = ::umask(022);
@@ -163,6 +168,9 @@ TEST_F(FileSaveTest, AReplacedFileKeepsItsPermissionsAndANewOneGetsTheUsualOnes)
 }
 
 // Saving to a symbolic link replaces the file it leads to; the link stays.
+// Not on Windows: making a link there needs a right an ordinary user lacks,
+// and the C++ library of the Windows build reads no link, so a save does not
+// follow one.
 TEST_F(FileSaveTest, ASaveThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink)
 {
     namespace fs = std::filesystem;
@@ -197,6 +205,7 @@ TEST_F(FileSaveTest, ASaveThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink)
     EXPECT_EQ(tarvel::SaveFileReplacing(Path("loop.ini"), kNewer).Error(), std::errc::too_many_symbolic_link_levels);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path("loop.ini"))));
 }
+#endif
 
 // A recording's lines are on disk before the end: when the file cannot take
 // the chosen name, they stay under the temporary name.

@@ -29,7 +29,7 @@ int TextWidth(const wxListCtrl* list, const char* text)
     return list->GetTextExtent(wxString::FromUTF8(text)).x;
 }
 
-// A list 400 pixels wide with the parameter lists' columns (No., name,
+// A list about 400 pixels wide with the parameter lists' columns (No., name,
 // value, unit, description) under Russian headings: the name's heading alone
 // is wider than the least width the name is given, and not even the least
 // widths of all the columns fit. The name gives up part of its heading, so
@@ -67,12 +67,11 @@ TEST(FittedColumns, ANarrowListCutsTheNameBelowItsHeadingToEndInsideTheList)
     RefitColumns(list);
     Settle();
 
-    const int room = RowWindowOf(list)->GetClientSize().x;
-    ASSERT_GT(room, 300);
-    ASSERT_LE(room, 400);
     // What this case is about, as this font measures it: the name's heading
     // is wider than its least width, and the columns at their least widths
-    // (the name with its whole heading) do not fit.
+    // (the name with its whole heading) do not fit, though they would with
+    // the name at its least width. The list is made as wide as lies between
+    // (about 400 pixels), whatever the font.
     const int nameHeading = TextWidth(list, headings[1]) + kListCellPadding;
     ASSERT_GT(nameHeading, kLeastNameWidth);
     int widest[5] = {};
@@ -82,12 +81,20 @@ TEST(FittedColumns, ANarrowListCutsTheNameBelowItsHeadingToEndInsideTheList)
             widest[c] = std::max(widest[c], TextWidth(list, row[static_cast<size_t>(c)]) + kListCellPadding);
     }
     const int descriptionHeading = TextWidth(list, headings[4]) + kListCellPadding;
-    ASSERT_GT(widest[0] + nameHeading + widest[2] + widest[3] + descriptionHeading, room)
-        << "the least widths fit this list: nothing to narrow";
+    const int leastWithWholeName = widest[0] + nameHeading + widest[2] + widest[3] + descriptionHeading;
+    const int leastWithLeastName = leastWithWholeName - nameHeading + kLeastNameWidth;
+    const int wanted = (leastWithWholeName + leastWithLeastName) / 2;
+    list->SetSize(list->GetSize().x + wanted - RowWindowOf(list)->GetClientSize().x, list->GetSize().y);
+    Settle();
+    RefitColumns(list);
+    Settle();
+    const int room = RowWindowOf(list)->GetClientSize().x;
+    ASSERT_GT(leastWithWholeName, room) << "the least widths fit this list: nothing to narrow";
+    ASSERT_LE(leastWithLeastName, room) << "not even the name at its least width fits";
 
     int right = 0;
     std::cout << "[ figures  ] room " << room << ", least widths with the name's whole heading "
-              << widest[0] + nameHeading + widest[2] + widest[3] + descriptionHeading << "; widths";
+              << leastWithWholeName << "; widths";
     for (int c = 0; c < 5; ++c) {
         right += list->GetColumnWidth(c);
         std::cout << " " << list->GetColumnWidth(c);

@@ -8,7 +8,7 @@ struct CitedRow {
     const char* english;
 };
 
-inline constexpr int kHighestCitedRow = 687;
+inline constexpr int kHighestCitedRow = 689;
 
 inline constexpr CitedRow kCitedRows[] = {
     {0, u8"Home"},
@@ -496,4 +496,6 @@ inline constexpr CitedRow kCitedRows[] = {
     {685, nullptr},
     {686, nullptr},
     {687, nullptr},
+    {688, nullptr},
+    {689, nullptr},
 };

@@ -1,37 +1,27 @@
 #include "PdfKit.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "HostTool.h"
+
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
-
-#ifdef _WIN32
-#define popen _popen
-#define pclose _pclose
-#else
-#include <sys/wait.h>
-#endif
 
 namespace pdfkit {
 
 namespace {
 
-std::string Quote(const std::string& arg)
+using tarvel_test::HostPath;
+
+struct CommandResult {
+    int exitCode = -1;  // -1 when the command could not be run
+    std::string output; // standard output (with standard error when asked)
+};
+
+CommandResult RunCommand(const std::vector<std::string>& argv, bool withStandardError = false)
 {
-#ifdef _WIN32
-    return "\"" + arg + "\"";
-#else
-    std::string out = "'";
-    for (char c : arg) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-#endif
+    const tarvel_test::HostToolRun run = tarvel_test::RunHostTool(argv, withStandardError);
+    return {run.exitCode, run.output};
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -65,46 +55,28 @@ std::string Unescape(std::string text)
 
 } // namespace
 
-CommandResult RunCommand(const std::vector<std::string>& argv, bool withStandardError)
+std::string ToolsMissing()
 {
-    CommandResult result;
-    if (argv.empty()) return result;
-    std::string command;
-    for (const auto& arg : argv) command += (command.empty() ? "" : " ") + Quote(arg);
-#ifdef _WIN32
-    command += withStandardError ? " 2>&1" : " 2>NUL";
-#else
-    command += withStandardError ? " 2>&1" : " 2>/dev/null";
-#endif
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    const int status = pclose(pipe);
-#ifdef _WIN32
-    result.exitCode = status;
-#else
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    return result;
+    static const std::string missing = [] {
+        std::string why;
+        for (const char* tool : {"pdfinfo", "pdffonts", "pdftotext", "pdfimages", "pdftoppm", "qpdf"}) {
+            const std::string one = tarvel_test::HostToolMissing(tool);
+            if (!one.empty())
+                why += (why.empty() ? "" : "; ") + one;
+        }
+        return why.empty() ? why : why + " (poppler-utils and qpdf read the reports back)";
+    }();
+    return missing;
 }
 
-bool ToolsAvailable()
-{
-    static const bool available = [] {
-        for (const char* tool : {"pdfinfo", "pdffonts", "pdftotext", "pdfimages", "pdftoppm"}) {
-            if (RunCommand({tool, "-v"}, true).exitCode != 0) return false;
-        }
-        return RunCommand({"qpdf", "--version"}, true).exitCode == 0;
-    }();
-    return available;
-}
+bool ToolsAvailable() { return ToolsMissing().empty(); }
+
+bool ToolsExpected() { return tarvel_test::HostToolsExpected(); }
 
 PdfInfo Info(const std::string& pdfPath)
 {
     PdfInfo info;
-    const auto run = RunCommand({"pdfinfo", "-f", "1", "-l", "100000", pdfPath});
+    const auto run = RunCommand({"pdfinfo", "-f", "1", "-l", "100000", HostPath(pdfPath)});
     info.raw = run.output;
     if (run.exitCode != 0) return info;
     info.ok = true;
@@ -121,7 +93,7 @@ PdfInfo Info(const std::string& pdfPath)
 std::vector<PdfFont> Fonts(const std::string& pdfPath)
 {
     std::vector<PdfFont> fonts;
-    const auto run = RunCommand({"pdffonts", pdfPath});
+    const auto run = RunCommand({"pdffonts", HostPath(pdfPath)});
     if (run.exitCode != 0) return fonts;
     const auto lines = Lines(run.output);
     // The dashed line under the heading gives the column spans.
@@ -170,14 +142,14 @@ std::string Text(const std::string& pdfPath, int page)
     if (page > 0) {
         argv.insert(argv.end(), {"-f", std::to_string(page), "-l", std::to_string(page)});
     }
-    argv.insert(argv.end(), {pdfPath, "-"});
+    argv.insert(argv.end(), {HostPath(pdfPath), "-"});
     return RunCommand(argv).output;
 }
 
 std::vector<PdfWord> Words(const std::string& pdfPath)
 {
     std::vector<PdfWord> words;
-    const auto run = RunCommand({"pdftotext", "-bbox", "-enc", "UTF-8", pdfPath, "-"});
+    const auto run = RunCommand({"pdftotext", "-bbox", "-enc", "UTF-8", HostPath(pdfPath), "-"});
     if (run.exitCode != 0) return words;
     static const std::regex page(R"(<page\b)");
     static const std::regex word(
@@ -215,7 +187,7 @@ std::vector<PdfWord> FindPhrase(const std::vector<PdfWord>& words, const std::st
 std::vector<PdfImageRow> Images(const std::string& pdfPath)
 {
     std::vector<PdfImageRow> images;
-    const auto run = RunCommand({"pdfimages", "-list", pdfPath});
+    const auto run = RunCommand({"pdfimages", "-list", HostPath(pdfPath)});
     if (run.exitCode != 0) return images;
     for (const auto& line : Lines(run.output)) {
         std::istringstream in(line);
@@ -233,7 +205,7 @@ std::vector<PdfImageRow> Images(const std::string& pdfPath)
 std::vector<std::string> RenderPages(const std::string& pdfPath, const std::string& prefix, int dpi)
 {
     std::vector<std::string> files;
-    const auto run = RunCommand({"pdftoppm", "-png", "-r", std::to_string(dpi), pdfPath, prefix});
+    const auto run = RunCommand({"pdftoppm", "-png", "-r", std::to_string(dpi), HostPath(pdfPath), HostPath(prefix)});
     if (run.exitCode != 0) return files;
     const PdfInfo info = Info(pdfPath);
     const int digits = info.pages >= 10 ? static_cast<int>(std::to_string(info.pages).size()) : 1;
@@ -241,7 +213,7 @@ std::vector<std::string> RenderPages(const std::string& pdfPath, const std::stri
         std::string number = std::to_string(page);
         while (static_cast<int>(number.size()) < digits) number = "0" + number;
         const std::string file = prefix + "-" + number + ".png";
-        if (std::ifstream(file).good()) files.push_back(file);
+        if (std::ifstream(std::filesystem::u8path(file)).good()) files.push_back(file);
     }
     return files;
 }
@@ -249,7 +221,7 @@ std::vector<std::string> RenderPages(const std::string& pdfPath, const std::stri
 PdfCheck Check(const std::string& pdfPath)
 {
     PdfCheck check;
-    const auto run = RunCommand({"qpdf", "--check", pdfPath}, true);
+    const auto run = RunCommand({"qpdf", "--check", HostPath(pdfPath)}, true);
     check.exitCode = run.exitCode;
     check.output = run.output;
     check.clean = run.exitCode == 0 && run.output.find("WARNING") == std::string::npos &&

@@ -8,23 +8,27 @@
 //   pdfimages -list    -> PdfImageRow rows (page, pixel size, colour, encoding)
 //   pdftoppm -png      -> the pages as pictures for a person to look at
 //   qpdf --check       -> PdfCheck (clean or not, with qpdf's words)
+//
+// The tools are the host's (HostTool.h): a Windows test program under Wine
+// runs the Linux tools on the file it wrote. Paths are UTF-8.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 namespace pdfkit {
 
-struct CommandResult {
-    int exitCode = -1;  // -1 when the command could not be run
-    std::string output; // standard output (with standard error when asked)
-};
-
-// Runs argv[0] with the other arguments (no shell expansion of the arguments).
-CommandResult RunCommand(const std::vector<std::string>& argv, bool withStandardError = false);
-
-// True when pdfinfo, pdffonts, pdftotext, pdfimages, pdftoppm and qpdf can all be run.
+// Empty when pdfinfo, pdffonts, pdftotext, pdfimages, pdftoppm and qpdf can
+// all be run; otherwise which cannot, and why.
+std::string ToolsMissing();
+// True when they can all be run.
 bool ToolsAvailable();
+// True where the tools belong to the test setup (Linux, and Wine on Linux):
+// there a missing tool fails the test; elsewhere (Windows itself) the test is
+// skipped, naming the tool.
+bool ToolsExpected();
 
 struct PdfPageBox {
     double width = 0;  // points
@@ -89,3 +93,14 @@ struct PdfCheck {
 PdfCheck Check(const std::string& pdfPath);
 
 } // namespace pdfkit
+
+// For a test (or its SetUp) that reads PDF files back with the tools.
+#define PDFKIT_NEEDS_TOOLS()                                                   \
+    do {                                                                       \
+        const std::string pdfkitMissing = ::pdfkit::ToolsMissing();            \
+        if (!pdfkitMissing.empty()) {                                          \
+            if (::pdfkit::ToolsExpected())                                     \
+                FAIL() << pdfkitMissing;                                       \
+            GTEST_SKIP() << pdfkitMissing;                                     \
+        }                                                                      \
+    } while (false)

@@ -176,7 +176,7 @@ class SamplePdf : public ReportFolderTest, public ::testing::WithParamInterface<
 protected:
     void SetUp() override
     {
-        if (!pdfkit::ToolsAvailable()) GTEST_SKIP() << "poppler-utils and qpdf are needed";
+        PDFKIT_NEEDS_TOOLS();
     }
 };
 
@@ -286,7 +286,7 @@ class PdfPictures : public ReportFolderTest {
 protected:
     void SetUp() override
     {
-        if (!pdfkit::ToolsAvailable()) GTEST_SKIP() << "poppler-utils and qpdf are needed";
+        PDFKIT_NEEDS_TOOLS();
     }
 };
 
@@ -349,4 +349,98 @@ TEST_F(PdfPictures, ASaveThatCannotWriteReportsFailure)
     EXPECT_FALSE(std::filesystem::exists(Path("no/such/folder/x.pdf")));
     EXPECT_TRUE(canvas.SaveToFile(Path("x.pdf"))); // the document itself is still fine
     EXPECT_TRUE(pdfkit::Check(Path("x.pdf")).clean);
+}
+
+// The program in a folder named in three scripts, as a Windows user's may
+// be ("C:\Users\Jürgen\Тарвел 测试"), and the reports saved into such a folder:
+// the shipped copy of the Cyrillic font and the pictures are read from the
+// program's folder and the files written, by names no ANSI code page holds.
+// A Russian and a Chinese report, whose fonts differ most, print whole.
+TEST_F(ReportFolderTest, ReportsPrintWholeFromAndIntoFoldersNamedInAnyScript)
+{
+    PDFKIT_NEEDS_TOOLS();
+    const std::string systemFont = CyrillicFontFile();
+    ASSERT_FALSE(systemFont.empty()) << "DejaVu Sans (fonts-dejavu-core) is needed for Russian reports";
+    const std::string named = Path("J\xC3\xBCrgen \xD0\xA2\xD0\xB0\xD1\x80\xD0\xB2\xD0\xB5\xD0\xBB "
+                                   "\xE6\xB5\x8B\xE8\xAF\x95");
+    const std::string program = named + "/program";
+    namespace fs = std::filesystem;
+    fs::create_directories(fs::u8path(program + "/fonts"));
+    fs::create_directories(fs::u8path(program + "/ReportImage"));
+    fs::copy_file(fs::u8path(systemFont), fs::u8path(program + "/" + kShippedCyrillicFont));
+    for (const char* picture : {"load.png", "logo.jpg"})
+        fs::copy_file(fs::u8path(std::string(TARVEL_DATA_DIR) + "/ReportImage/" + picture),
+                      fs::u8path(program + "/ReportImage/" + picture));
+    const tarvel::ScopedProgramFolder here(program);
+    EXPECT_EQ(CyrillicFontFile(), tarvel::ToForwardSlashes(program) + "/fonts/DejaVuSans.ttf")
+        << "the copy beside the program comes first";
+
+    const struct {
+        int language;
+        const char* text;
+        const char* file;
+    } reports[] = {
+        {2, "\xD0\xA2\xD0\xBE\xD1\x80\xD0\xBC\xD0\xBE\xD0\xB7\xD0\xBD\xD0\xB0\xD1\x8F "     // Тормозная
+            "\xD1\x81\xD0\xB8\xD1\x81\xD1\x82\xD0\xB5\xD0\xBC\xD0\xB0 \xE2\x80\x94 "        // система —
+            "\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB5\xD1\x80\xD0\xBA\xD0\xB0 \xC2\xB0\xD0\xA1", // проверка °С
+         "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.pdf"},                                    // Отчёт.pdf
+        {0, "\xE6\x8C\x82\xE8\xBD\xA6\xE5\x88\xB6\xE5\x8A\xA8\xE7\xB3\xBB\xE7\xBB\x9F "     // 挂车制动系统
+            "\xE6\xA3\x80\xE6\xB5\x8B\xE5\x90\x88\xE6\xA0\xBC \xE2\x88\x9A",                // 检测合格 √
+         "\xE6\x8A\xA5\xE5\x91\x8A.pdf"},                                                    // 报告.pdf
+    };
+    for (const auto& report : reports) {
+        SCOPED_TRACE(report.language);
+        const std::string pdf = named + "/" + report.file;
+        {
+            HaruPdfCanvas canvas;
+            canvas.AddPage(PdfPageSize::A4, PdfOrientation::Portrait);
+            canvas.SetFont(ReportFontForLanguage(report.language), 14);
+            EXPECT_TRUE(canvas.Font() == ReportFontForLanguage(report.language))
+                << "the font fell back to " << canvas.Font().name;
+            canvas.BeginText();
+            TextOutFromTop(canvas, 60, 100, report.text);
+            canvas.EndText();
+            EXPECT_TRUE(DrawReportPicture(canvas, "ReportImage\\load.png", 60, 500, 40, 40));
+            EXPECT_TRUE(DrawReportPicture(canvas, "ReportImage\\logo.jpg", 160, 500, 90, 50));
+            EXPECT_TRUE(canvas.CharactersNotDrawn().empty());
+            const tarvel::SaveResult saved = canvas.SaveToFile(pdf);
+            ASSERT_TRUE(saved) << saved.Reason();
+        }
+        ASSERT_TRUE(fs::is_regular_file(fs::u8path(pdf)));
+        const auto check = pdfkit::Check(pdf);
+        EXPECT_TRUE(check.clean) << check.output;
+        EXPECT_EQ(TrimmedLines(pdfkit::Text(pdf)), std::vector<std::string>{report.text});
+        const auto fonts = pdfkit::Fonts(pdf);
+        ASSERT_FALSE(fonts.empty());
+        if (report.language == 2) {
+            EXPECT_EQ(pdfkit::BaseFontName(fonts[0].name).rfind("DejaVuSans", 0), 0u) << fonts[0].name;
+            EXPECT_TRUE(fonts[0].embedded);
+        } else {
+            EXPECT_EQ(fonts[0].name, "SimSun");
+        }
+        EXPECT_EQ(pdfkit::Images(pdf).size(), 2u);
+    }
+    // (The tools' verdicts come back: a broken copy is no PDF to them.)
+    const std::string broken = named + "/broken.pdf";
+    WriteFile(broken, "%PDF-1.4\nnot a document\n");
+    EXPECT_FALSE(pdfkit::Check(broken).clean);
+    EXPECT_FALSE(pdfkit::Info(broken).ok);
+}
+
+// Where the build ships DejaVu Sans (Windows) it is found beside the
+// executable even when the data comes from elsewhere; where it does not
+// (Linux), the system's copy from fonts-dejavu-core is used.
+TEST(ReportFonts, TheCyrillicFontIsTheShippedCopyOrTheSystems)
+{
+    const tarvel::ScopedProgramFolder data(TARVEL_DATA_DIR); // (no fonts/ there)
+    const std::string exe = tarvel::ExecutablePath();
+    const std::string besideProgram = exe.substr(0, exe.rfind('/') + 1) + kShippedCyrillicFont;
+    const std::string found = CyrillicFontFile();
+#ifdef _WIN32
+    EXPECT_EQ(found, besideProgram) << "the Windows build ships it in fonts/ beside the program";
+#else
+    EXPECT_NE(found, besideProgram);
+    EXPECT_NE(found.find("/fonts/"), std::string::npos) << found;
+    EXPECT_EQ(found.substr(found.rfind('/') + 1), "DejaVuSans.ttf") << found;
+#endif
 }

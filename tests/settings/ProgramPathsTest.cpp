@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "ProgramPaths.h"
 
@@ -10,8 +14,14 @@ TEST(ProgramPaths, ExecutablePathIsTheRunningProgram)
 {
     const std::string exe = ExecutablePath();
     ASSERT_FALSE(exe.empty());
+#ifdef _WIN32
+    EXPECT_EQ(exe.substr(exe.find_last_of('/') + 1), "test_settings.exe");
+    EXPECT_EQ(exe.find('\\'), std::string::npos) << exe;
+#else
     EXPECT_EQ(exe.substr(exe.find_last_of('/') + 1), "test_settings");
     EXPECT_EQ(access(exe.c_str(), X_OK), 0);
+#endif
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::u8path(exe))) << exe;
     EXPECT_EQ(ProgramFolder(), exe.substr(0, exe.find_last_of('/')));
 }
 

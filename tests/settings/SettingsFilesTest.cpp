@@ -234,8 +234,13 @@ TEST(LastStringConfigUnwritable, ASaveThatCannotCreateTheFileGivesTheSystemsReas
         std::error_code reason;
     } cases[] = {
         // A folder below a regular file cannot be created, for root as well.
+        // (Windows says the path is not found.)
         {"below a file", base + "/plainfile/sub", tarvel_test::FileFault::None,
+#ifdef _WIN32
+         std::make_error_code(std::errc::no_such_file_or_directory)},
+#else
          std::make_error_code(std::errc::not_a_directory)},
+#endif
         {"read-only file system", base, tarvel_test::FileFault::ReadOnly,
          std::error_code(EROFS, std::generic_category())},
         {"no permission", base, tarvel_test::FileFault::NoPermission,

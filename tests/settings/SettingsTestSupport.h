@@ -18,9 +18,12 @@
 
 namespace settings_test {
 
+// A new temporary folder, named with '/' between its folders as the program
+// names every path it makes (ProgramPaths.h), on Windows too.
 inline std::string MakeTempFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-settings-XXXXXX").string();
+    std::string pattern =
+        tarvel::ToForwardSlashes((std::filesystem::temp_directory_path() / "tarvel-settings-XXXXXX").u8string());
     char* made = tarvel_test::MakeTempDir(&pattern[0]);
     if (!made) throw std::runtime_error("mkdtemp failed");
     return pattern;
@@ -28,19 +31,19 @@ inline std::string MakeTempFolder()
 
 inline void WriteFile(const std::string& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+inline bool Exists(const std::string& path) { return std::filesystem::exists(std::filesystem::u8path(path)); }
 
 // Builds a USER-CONFIGURATION/USER-DEF file from DID element texts.
 inline std::string UserConfig(const std::string& dids)

@@ -86,7 +86,13 @@ TEST(TextCodec, CodePageEncodingTable)
     const Case cases[] = {
         {"GBK zhong", "\xE4\xB8\xAD", 936, "\xD6\xD0"},
         {"GBK ascii and hanzi", "A\xE4\xB8\xAD\xE6\x96\x87" "1", 936, "A\xD6\xD0\xCE\xC4" "1"},
+        // A character beyond U+FFFF is one character the page lacks, one '?',
+        // though it takes two UTF-16 units: the same on every platform.
         {"GBK lacks emoji", "\xF0\x9F\x98\x80", 936, "?"},
+        {"GBK emoji between hanzi", "\xE4\xB8\xAD\xF0\x9F\x98\x80\xE6\x96\x87", 936, "\xD6\xD0?\xCE\xC4"},
+        {"GBK two emoji", "\xF0\x9F\x98\x80\xF0\x9F\x9A\x9B", 936, "??"},
+        {"GBK lacks CJK extension B", "\xF0\xA0\x80\x80" "x", 936, "?x"},
+        {"1252 lacks emoji", "a\xF0\x9F\x98\x80" "b\xC3\xA9", 1252, "a?b\xE9"},
         {"1252 e acute", "\xC3\xA9", 1252, "\xE9"},
         {"1252 euro", "\xE2\x82\xAC", 1252, "\x80"},
         {"1252 lacks hanzi", "a\xC3\xBC\xE4\xB8\xAD" "b", 1252, "a\xFC?b"},

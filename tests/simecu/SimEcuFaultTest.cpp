@@ -97,6 +97,64 @@ TEST_F(SimEcuFaults, ANewRequestCancelsTheAnswerStillDue)
     EXPECT_FALSE(tester->Next(3000));
 }
 
+// After its reset's answer the ECU is silent for its restart time: from the
+// answer on, or, like a real ECU that restarts a little after it answered,
+// only once the delay has passed (until then it still answers).
+TEST_F(SimEcuFaults, TheRestartSilenceStartsAtTheAnswerOrAfterTheDelay)
+{
+    struct Case {
+        uint32_t delayMs;
+        uint32_t askAtMs; // after the reset's answer
+        bool answered;
+    } cases[] = {
+        {0, 0, false},   {0, 299, false},  {0, 301, true},
+        {50, 0, true},   {50, 49, true},   {50, 51, false},
+        {50, 349, false}, {50, 351, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.delayMs) + " / " + std::to_string(c.askAtMs));
+        ecu->SetRestartTime(300);
+        ecu->SetRestartDelay(c.delayMs);
+        tester->Send({0x11, 0x01});
+        const auto reset = tester->Next(10);
+        ASSERT_TRUE(reset);
+        ASSERT_EQ(reset->bytes, (Bytes{0x51, 0x01}));
+        const uint64_t askAt = reset->timeUs + uint64_t(c.askAtMs) * 1000;
+        ASSERT_LE(clock.NowUs(), askAt);
+        clock.Advance(askAt - clock.NowUs());
+        const Bytes answer = Request({0x3E, 0x00}, 0);
+        EXPECT_EQ(answer, c.answered ? Bytes({0x7E, 0x00}) : Bytes());
+        tester->messages.clear();
+        clock.Advance(1000 * 1000); // the restart is over
+        ASSERT_EQ(Request({0x3E, 0x00}, 0), (Bytes{0x7E, 0x00}));
+    }
+}
+
+// A slow ECU answers the chosen service after its time, without pending
+// answers; other services and a cleared setting answer at once.
+TEST_F(SimEcuFaults, ASlowAnswerComesAfterItsTime)
+{
+    ecu->SetAnswerTime(0x22, 300);
+    uint64_t start = clock.NowUs();
+    tester->Send({0x22, 0xF1, 0x8A});
+    auto m = tester->Next(1000);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->bytes[0], 0x62);
+    EXPECT_EQ(m->timeUs - start, 300u * 1000);
+    EXPECT_EQ(ecu->Stats().pendingResponses, 0u);
+    start = clock.NowUs();
+    tester->Send({0x3E, 0x00});
+    m = tester->Next(1000);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->timeUs, start);
+    ecu->SetAnswerTime(0x22, 0);
+    start = clock.NowUs();
+    tester->Send({0x22, 0xF1, 0x8A});
+    m = tester->Next(1000);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->timeUs, start);
+}
+
 TEST_F(SimEcuFaults, ShortDlcFramesCarryOnlyTheirBytes)
 {
     ecu->SetShortDlc(true);

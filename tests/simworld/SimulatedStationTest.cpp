@@ -229,7 +229,9 @@ TEST(SimulatedWorldNotices, NameTheFaultsTheTrailerWasGiven)
 }
 
 // How long the built-in ECU stays silent after a reset: the trailer's time,
-// or what TARVEL_SIM_RESTART_MS says when it holds a number of milliseconds.
+// or what TARVEL_SIM_RESTART_MS says when it holds a number of milliseconds;
+// and how long it goes on answering first: none, or what
+// TARVEL_SIM_RESTART_DELAY_MS says.
 TEST(SimulatedWorldRestart, TheEnvironmentSetsTheBuiltInEcusRestartTime)
 {
     tarvel::VirtualClock clock(1000000);
@@ -239,24 +241,32 @@ TEST(SimulatedWorldRestart, TheEnvironmentSetsTheBuiltInEcusRestartTime)
     const struct {
         const char* value;
         uint32_t restartMs;
+        const char* delayValue;
+        uint32_t delayMs;
     } cases[] = {
-        {nullptr, sim::trailerdata::kRestartMs}, {"600", 600}, {"2000", 2000},
-        {"", sim::trailerdata::kRestartMs},      {"2 s", sim::trailerdata::kRestartMs},
-        {"-5", sim::trailerdata::kRestartMs},
+        {nullptr, sim::trailerdata::kRestartMs, nullptr, 0}, {"600", 600, "50", 50}, {"2000", 2000, nullptr, 0},
+        {"", sim::trailerdata::kRestartMs, "", 0},           {"2 s", sim::trailerdata::kRestartMs, "5 ms", 0},
+        {"-5", sim::trailerdata::kRestartMs, "-5", 0},        {nullptr, sim::trailerdata::kRestartMs, "120", 120},
+    };
+    const auto set = [](const char* name, const char* value) {
+        if (value)
+            tarvel_test::SetEnv(name, value);
+        else
+            tarvel_test::UnsetEnv(name);
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.value ? c.value : "(not set)");
-        if (c.value)
-            tarvel_test::SetEnv(sim::kRestartTimeVariable, c.value);
-        else
-            tarvel_test::UnsetEnv(sim::kRestartTimeVariable);
+        SCOPED_TRACE(std::string(c.value ? c.value : "(not set)") + " / " + (c.delayValue ? c.delayValue : "(not set)"));
+        set(sim::kRestartTimeVariable, c.value);
+        set(sim::kRestartDelayVariable, c.delayValue);
         sim::SetBuiltInWorldTime(&clock, &clock);
         sim::SimEcu& ecu = sim::StartBuiltInEcu();
         EXPECT_EQ(ecu.RestartTime(), c.restartMs);
+        EXPECT_EQ(ecu.RestartDelay(), c.delayMs);
         sim::StopBuiltInEcu();
         sim::SetBuiltInWorldTime(nullptr, nullptr);
     }
     tarvel_test::UnsetEnv(sim::kRestartTimeVariable);
+    tarvel_test::UnsetEnv(sim::kRestartDelayVariable);
 }
 
 } // namespace

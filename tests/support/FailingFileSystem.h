@@ -74,7 +74,7 @@ private:
     std::vector<std::string> calls_;
 };
 
-// A new empty folder under the temporary folder.
+// A new empty folder under the temporary folder. Every path here is UTF-8.
 std::string MakeTempFolder(const std::string& prefix);
 // The names in `folder`, sorted.
 std::vector<std::string> FolderEntries(const std::string& folder);

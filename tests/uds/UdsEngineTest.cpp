@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -331,6 +333,228 @@ TEST_F(UdsFixture, InitUdsLinkPausesThenSetsTheResponseTime)
     EXPECT_EQ(NowMs() - start, 3500u);
     EXPECT_EQ(UdsResponseTimeoutMs.load(), 3500u);
     EXPECT_EQ(DownloadMaxBlockLength.load(), 0u);
+}
+
+// ---- The keep-alive's request, beside the program -------------------------
+
+// Records how the background request ended, and what the ECU had heard by then.
+struct BackgroundEnd {
+    std::vector<UdsBackgroundOutcome> outcomes;
+    size_t requestsHeard = 0;
+    uint64_t atMs = 0;
+};
+
+UdsBackgroundDone Recorder(std::shared_ptr<BackgroundEnd> end, const ScriptedEcu& ecu, const VirtualClock& clock)
+{
+    return [end, &ecu, &clock](UdsBackgroundOutcome outcome) {
+        end->outcomes.push_back(outcome);
+        end->requestsHeard = ecu.requests.size();
+        end->atMs = clock.NowUs() / 1000;
+    };
+}
+
+// A request of the main thread made while the keep-alive's TesterPresent is
+// out (a click handled by the event loop) does not fail for it: it waits for
+// that answer, pumping events, and then goes out. A handler that makes a
+// request while it waits waits the same way. The owner hears how the round
+// trip went before anything else is sent.
+TEST_F(UdsFixture, ARequestWhileTheBackgroundRequestIsOutGoesOutAfterItsAnswer)
+{
+    ecu.onRequest = [&](const Bytes& request) {
+        if (request == Bytes{0x3E, 0x00})
+            ecu.SendMessageIn(300, {0x7E, 0x00});
+        else if (request[0] == 0x22)
+            ecu.SendEcuMessage({0x62, request[1], request[2], request[2]});
+    };
+    HandlerPump pump;
+    ScopedPump scoped(pump);
+    int nested = -1;
+    std::vector<uint8_t> nestedOut;
+    pump.handler = [&] {
+        if (nested == -1 && pump.calls == 1)
+            nested = UdsReadById(0xF190, nestedOut); // a second click, handled while the first one waits
+    };
+    auto end = std::make_shared<BackgroundEnd>();
+    const uint64_t start = NowMs();
+    ASSERT_EQ(UdsStartBackgroundRequest({0x3E, 0x00}, Recorder(end, ecu, clock)), 1);
+    EXPECT_TRUE(UdsRequestInFlight());
+    EXPECT_TRUE(UdsBackgroundRequestOut());
+    EXPECT_EQ(pump.calls, 0) << "sending it dispatched nothing";
+
+    std::vector<uint8_t> out;
+    EXPECT_EQ(UdsReadById(0xF18A, out), 1);
+    EXPECT_FALSE(UdsLastCallRefusedHere());
+    EXPECT_EQ(out, (Bytes{0x8A, 0, 0, 0}));
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(nestedOut, (Bytes{0x90, 0, 0, 0}));
+    EXPECT_EQ(ecu.requests, (std::vector<Bytes>{{0x3E, 0x00}, {0x22, 0xF1, 0x90}, {0x22, 0xF1, 0x8A}}));
+    ASSERT_EQ(end->outcomes, std::vector<UdsBackgroundOutcome>{UdsBackgroundOutcome::Positive});
+    EXPECT_EQ(end->requestsHeard, 1u) << "the owner heard of the answer before anything else was sent";
+    EXPECT_EQ(end->atMs - start, 300u);
+    EXPECT_GE(pump.calls, 250) << "events were pumped while the answer was awaited";
+    EXPECT_FALSE(UdsRequestInFlight());
+    EXPECT_FALSE(UdsBackgroundRequestOut());
+    EXPECT_FALSE(UdsPollBackgroundRequest());
+    EXPECT_EQ(prompter.Count(), 0u);
+}
+
+// Polled by its owner alone, the background request ends as a wait for it
+// would: the answer taken (pending answers waited out), a negative answer
+// named, silence at the response time. Nothing of it shows a box or counts
+// against a running test, and the link is free afterwards.
+struct BackgroundCase {
+    const char* name;
+    std::vector<std::pair<uint64_t, Bytes>> answers; // ms after the request, message
+    UdsBackgroundOutcome outcome;
+    uint64_t endMs;
+};
+
+void PrintTo(const BackgroundCase& c, std::ostream* os) { *os << c.name; }
+
+class UdsBackground : public UdsFixture, public ::testing::WithParamInterface<BackgroundCase> {};
+
+TEST_P(UdsBackground, PolledAloneItEndsAsAWaitWould)
+{
+    const BackgroundCase& c = GetParam();
+    ecu.onRequest = [&](const Bytes& request) {
+        if (request[0] == 0x3E)
+            for (const auto& [ms, message] : c.answers)
+                ecu.SendMessageIn(ms, message);
+    };
+    TestRunning = 1;
+    UdsTimeoutCount = 2; // one more counted time-out would show the box
+    auto end = std::make_shared<BackgroundEnd>();
+    const uint64_t start = NowMs();
+    ASSERT_EQ(UdsStartBackgroundRequest({0x3E, 0x00}, Recorder(end, ecu, clock)), 1);
+    int polls = 0;
+    while (UdsPollBackgroundRequest() && polls < 40000) {
+        clock.Advance(1000);
+        ++polls;
+    }
+    ASSERT_EQ(end->outcomes, std::vector<UdsBackgroundOutcome>{c.outcome});
+    EXPECT_EQ(end->atMs - start, c.endMs);
+    EXPECT_EQ(prompter.Count(), 0u);
+    EXPECT_EQ(UdsTimeoutCount.load(), c.outcome == UdsBackgroundOutcome::NoAnswer ? 2u : 0u);
+    EXPECT_FALSE(UdsRequestInFlight());
+    EXPECT_FALSE(UdsPollBackgroundRequest());
+    // The link serves the next request, and a late answer is not taken for it.
+    ecu.onRequest = [&](const Bytes&) { ecu.SendEcuMessage({0x62, 0xF1, 0x8A, 0x5A}); };
+    std::vector<uint8_t> out;
+    EXPECT_EQ(UdsReadById(0xF18A, out), 1);
+    EXPECT_EQ(out, (Bytes{0x5A, 0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, UdsBackground,
+    ::testing::Values(
+        BackgroundCase{"Answered", {{20, {0x7E, 0x00}}}, UdsBackgroundOutcome::Positive, 20},
+        BackgroundCase{"PendingThenAnswered",
+                       {{0, {0x7F, 0x3E, 0x78}}, {4000, {0x7E, 0x00}}},
+                       UdsBackgroundOutcome::Positive,
+                       4000},
+        BackgroundCase{"Refused", {{5, {0x7F, 0x3E, 0x12}}}, UdsBackgroundOutcome::Negative, 5},
+        BackgroundCase{"Silent", {}, UdsBackgroundOutcome::NoAnswer, kUdsResponseTimeoutMs + 1},
+        BackgroundCase{"AnsweredTooLate", {{5000, {0x7E, 0x00}}}, UdsBackgroundOutcome::NoAnswer,
+                       kUdsResponseTimeoutMs + 1}),
+    [](const ::testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.name); });
+
+// The keep-alive's TesterPresent as a background request keeps the rules of
+// UdsTesterPresent: quiet while it is out and not after it, a negative answer
+// named in its box, silence without one.
+TEST_F(UdsFixture, TheKeepAlivesTesterPresentIsQuietWhileOutAndNamesANegativeAnswer)
+{
+    const struct {
+        const char* name;
+        std::optional<Bytes> answer;
+        UdsBackgroundOutcome outcome;
+        size_t boxes;
+    } cases[] = {
+        {"answered", Bytes{0x7E, 0x00}, UdsBackgroundOutcome::Positive, 0},
+        {"refused", Bytes{0x7F, 0x3E, 0x12}, UdsBackgroundOutcome::Negative, 1},
+        {"silent", std::nullopt, UdsBackgroundOutcome::NoAnswer, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.Clear();
+        UdsQuiet = 0;
+        ecu.onRequest = [&](const Bytes&) {
+            if (c.answer)
+                ecu.SendMessageIn(10, *c.answer);
+        };
+        std::optional<UdsBackgroundOutcome> outcome;
+        uint32_t quietWhenOver = 7;
+        size_t boxesWhenOver = 7;
+        ASSERT_EQ(UdsTesterPresentInBackground([&](UdsBackgroundOutcome o) {
+                      outcome = o;
+                      quietWhenOver = UdsQuiet.load();
+                      boxesWhenOver = prompter.Count();
+                  }),
+                  1);
+        EXPECT_EQ(UdsQuiet.load(), 1u) << "quiet while it is out";
+        while (UdsPollBackgroundRequest())
+            clock.Advance(1000);
+        ASSERT_EQ(outcome, c.outcome);
+        EXPECT_EQ(quietWhenOver, 0u);
+        EXPECT_EQ(boxesWhenOver, c.boxes) << "the box comes before the owner hears of it";
+        ASSERT_EQ(prompter.Count(), c.boxes);
+        if (c.boxes)
+            EXPECT_EQ(prompter.Boxes()[0].caption, "UDS negative response");
+        EXPECT_EQ(ecu.requests.back(), (Bytes{0x3E, 0x00}));
+    }
+}
+
+// While the background request is out, the link is held for everybody but its
+// own thread: another thread's request is refused at once, as while any
+// request waits. Dropping it frees the link and tells the owner.
+TEST_F(UdsFixture, TheBackgroundRequestHoldsTheLinkForOtherThreadsUntilDropped)
+{
+    auto end = std::make_shared<BackgroundEnd>();
+    ASSERT_EQ(UdsStartBackgroundRequest({0x3E, 0x00}, Recorder(end, ecu, clock)), 1);
+    EXPECT_EQ(UdsStartBackgroundRequest({0x3E, 0x00}, nullptr), 0) << "one at a time";
+    int otherResult = -1;
+    bool otherRefused = false;
+    std::thread other([&] {
+        std::vector<uint8_t> out;
+        otherResult = UdsReadByIdQuiet(0xF18A, out);
+        otherRefused = UdsLastCallRefusedHere();
+    });
+    other.join();
+    EXPECT_EQ(otherResult, 0);
+    EXPECT_TRUE(otherRefused);
+    EXPECT_EQ(ecu.requests, (std::vector<Bytes>{{0x3E, 0x00}}));
+
+    UdsDropBackgroundRequest();
+    EXPECT_EQ(end->outcomes, std::vector<UdsBackgroundOutcome>{UdsBackgroundOutcome::Dropped});
+    EXPECT_FALSE(UdsRequestInFlight());
+    ecu.AnswerWith({0x7E, 0x00});
+    EXPECT_EQ(UdsTesterPresent(), 1);
+    EXPECT_EQ(end->outcomes.size(), 1u);
+}
+
+// With the adapter closed nothing can be sent: a request is refused at once
+// by the program, without a "Service timeout" box naming a service the ECU
+// never heard, and the background request does not start.
+TEST_F(UdsFixture, AClosedLinkRefusesRequestsAtOnceWithoutABox)
+{
+    port.ready = false;
+    EXPECT_FALSE(UdsLinkUp());
+    EXPECT_EQ(UdsAwaitLink(), UdsLinkState::Closed);
+    const uint64_t start = NowMs();
+    std::vector<uint8_t> out;
+    EXPECT_EQ(UdsReadById(0xF18A, out), 0);
+    EXPECT_TRUE(UdsLastCallRefusedHere());
+    EXPECT_EQ(UdsDiagnosticSessionControl(0x03), 0);
+    EXPECT_TRUE(UdsLastCallRefusedHere());
+    EXPECT_EQ(UdsStartBackgroundRequest({0x3E, 0x00}, nullptr), 0);
+    EXPECT_EQ(NowMs(), start);
+    EXPECT_TRUE(ecu.requests.empty());
+    EXPECT_EQ(prompter.Count(), 0u);
+    EXPECT_FALSE(UdsRequestInFlight());
+
+    port.ready = true;
+    EXPECT_EQ(UdsAwaitLink(), UdsLinkState::Free);
+    ecu.AnswerWith({0x50, 0x03, 0x00, 0x32, 0x01, 0xF4});
+    EXPECT_EQ(UdsDiagnosticSessionControl(0x03), 1);
 }
 
 // ---- A handler that holds the wait (a box left open) ----------------------

@@ -189,7 +189,12 @@ void UdsFixture::SetUp()
     bus->SetRecording(true);
 }
 
-void UdsFixture::TearDown() { tarvel::SetCanPort(nullptr); }
+void UdsFixture::TearDown()
+{
+    // A background request a test left out would hold the link for the next.
+    tarvel::UdsDropBackgroundRequest();
+    tarvel::SetCanPort(nullptr);
+}
 
 std::vector<Bytes> UdsFixture::TesterFrames() const
 {

@@ -34,8 +34,12 @@ public:
     bool Transmit(uint32_t id, const Bytes& data, const std::string& caption) override;
     size_t Receive(CanFrameRecord* out, size_t max) override;
 
+    bool Ready() const override { return ready; }
+
     // Called with each frame's bytes before it goes; true makes it fail.
     std::function<bool(const Bytes&)> failIf;
+    // False: the adapter under the port is closed.
+    bool ready = true;
     std::vector<std::string> captions;
     std::vector<size_t> lengths; // bytes handed in per successful transmit
 

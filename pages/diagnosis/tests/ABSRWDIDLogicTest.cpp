@@ -12,6 +12,7 @@
 #include "ParameterDefinitions.h"
 #include "ShellGlobals.h"
 #include "UdsEngine.h"
+#include "UdsServices.h"
 #include "WindowRegistry.h"
 
 #include "LanguageTable.h"
@@ -467,6 +468,35 @@ TEST_F(ABSRWDIDLogicTest, AnEcuThatRestartsSlowlyIsAwaitedAndTheWriteIsVerified)
         EXPECT_EQ(Value("Tyre Circumference (mm)"), c.tyre);
         EXPECT_EQ(EcuConnected.load(), 1);
         EXPECT_EQ(windows.ToPages().size(), 3u) << "the pages are told of the verified write";
+    }
+}
+
+// The questions to the restarting ECU wait 100 ms for an answer; the
+// read-back after them, and every read after it, waits the whole response
+// time again: an ECU that takes 300 ms to answer a read has its write
+// verified, and is read as before afterwards.
+TEST_F(ABSRWDIDLogicTest, AnEcuThatAnswersReadsIn300MsHasItsWriteVerifiedAfterTheRestart)
+{
+    ConnectAndLoad();
+    Choose(kCalibration);
+    Edit("Axle 3 Lift Function A", "0");
+    for (const uint32_t restartMs : {0u, 2000u}) {
+        SCOPED_TRACE(restartMs);
+        bench.ecu->SetRestartTime(restartMs);
+        Edit("Tyre Circumference (mm)", restartMs == 0 ? "3330" : "3340");
+        Forget();
+        bench.ecu->SetAnswerTime(0x22, 300);
+
+        logic.OnWriteParameter();
+
+        EXPECT_THAT(bench.prompter.Boxes(), ElementsAre(BoxIs(UiText(84), UiText(74))));
+        EXPECT_EQ(Requests().back(), Bytes("22 00 A0"));
+        EXPECT_EQ(ParameterReadBytes, ParameterWrittenBytes);
+        Bytes_t out;
+        EXPECT_EQ(tarvel::UdsReadById(0x00A0, out), 1) << "a later read waits for the slow answer too";
+        EXPECT_EQ(bench.prompter.Count(), 1u) << "no time-out box";
+        EXPECT_EQ(EcuConnected.load(), 1);
+        bench.ecu->SetAnswerTime(0x22, 0);
     }
 }
 

@@ -14,6 +14,8 @@
 #include "Ribbon.h"
 #include "TarvelApp.h"
 #include "TarvelView.h"
+#include "ConnectionLifeWx.h"
+#include "ConnectionLife.h"
 
 #include "CanIdentifiers.h"
 #include "FileChooser.h"
@@ -27,6 +29,7 @@
 #include "VirtualCanBus.h"
 
 #include "DownloadTestSupport.h"
+#include "UdsEngine.h"
 #include "GuiDriver.h"
 #include "ProgramUnderTest.h"
 
@@ -38,6 +41,7 @@
 #include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -252,6 +256,67 @@ TEST(DocumentCommandsGui, RefusedWhileAnEndOfLineRunRuns)
     for (const auto& box : d.program.prompter->Boxes())
         boxes += "[" + box.caption + "] " + box.text + "\n";
     EXPECT_EQ(d.program.prompter->Count(), 0u) << boxes;
+}
+
+// ---- Start Download while the keep-alive's TesterPresent is out -------------
+
+// The ECU takes 300 ms to answer the keep-alive's TesterPresent. Start
+// Download is pressed while that request waits for its answer, by a timer
+// event that runs wherever the program dispatches events. The download is not
+// refused: its first request, 10 03, goes out once TesterPresent's answer is
+// in, and the whole download runs.
+TEST(StartDuringTheKeepAliveGui, TheDownloadWaitsForTheAnswerAndRuns)
+{
+    using Bytes = std::vector<uint8_t>;
+    DownloadPage d;
+    ASSERT_TRUE(d.Start("test_start_during_keep_alive", 4 * 1024));
+    sim::SimEcu* ecu = sim::BuiltInEcu();
+    ASSERT_NE(ecu, nullptr);
+    ASSERT_TRUE(PumpUntil([] { return !tarvel::UdsRequestInFlight(); }));
+    // Two "pending" answers 150 ms apart, then the answer.
+    ecu->SetResponsePending(0x3E, 2, 150, 1);
+    const size_t heardBefore = ecu->Requests().size();
+    d.program.prompter->Clear();
+
+    struct Press {
+        bool done = false;
+        bool duringTheRoundTrip = false;
+    } press;
+    const uint64_t positives = ecu->Stats().positiveResponses;
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (press.done)
+            return;
+        const std::vector<Bytes> heard = ecu->Requests();
+        if (heard.size() <= heardBefore || heard.back() != Bytes{0x3E, 0x00})
+            return; // TesterPresent has not gone out yet
+        press.done = true;
+        press.duringTheRoundTrip = tarvel::UdsRequestInFlight() && ecu->Stats().positiveResponses == positives;
+        d.Press(CEPBDownLoad::ID_START_DOWNLOAD);
+    });
+    user.Start(1);
+    d.view->Connection()->Connection().OnKeepAliveTick(); // as its timer fires it
+    for (int ms = 0; ms < 20000 && !(press.done && DownloadIdle == 1 && !d.Logic().SequenceRunning()); ms += 5) {
+        wxMilliSleep(5);
+        PumpUntil([] { return false; }, 2);
+    }
+    user.Stop();
+
+    ASSERT_TRUE(press.done) << "Start Download was never pressed";
+    EXPECT_TRUE(press.duringTheRoundTrip) << "pressed after TesterPresent's answer";
+    std::string boxes;
+    for (const auto& box : d.program.prompter->Boxes())
+        boxes += "[" + box.caption + "] " + box.text + "\n";
+    for (const auto& box : d.program.prompter->Boxes())
+        EXPECT_EQ(box.text.rfind("Request Failed", 0), std::string::npos) << boxes;
+    const std::vector<Bytes> heard = ecu->Requests();
+    ASSERT_GE(heard.size(), heardBefore + 2);
+    EXPECT_EQ(heard[heardBefore], (Bytes{0x3E, 0x00}));
+    EXPECT_EQ(heard[heardBefore + 1], (Bytes{0x10, 0x03})) << "the download's first request, after the answer";
+    EXPECT_EQ(ecu->DownloadedImage(), FlashImage) << "the download ran";
+    ASSERT_GE(d.program.prompter->Count(), 1u);
+    EXPECT_EQ(d.program.prompter->Boxes()[0].text, "Download Success") << boxes;
+    EXPECT_EQ(EcuConnected.load(), 1);
 }
 
 // ---- Another language chosen during a download ------------------------------

@@ -395,17 +395,19 @@ TEST_P(DownloadHeldQuestionGui, TheDownloadSurvivesAQuestionLeftOpen)
     ASSERT_NE(lastBlock, requests.rend());
 
     if (c.answer == tarvel::MsgAnswer::No) {
-        // The download's own end: its last line and its box. (What the pages
-        // read from the ECU once it restarted with the new software is not
-        // this test's matter.)
+        // The download's own end: its last lines (the wait for the restarted
+        // ECU, then the success) and its box. (What the pages read from the
+        // ECU once it restarted with the new software is not this test's
+        // matter.)
         std::string shown;
         for (const std::string& line : Lines(list))
             shown += line + "\n";
         const std::vector<std::string> lines = Lines(list);
         const auto last = std::find(lines.rbegin(), lines.rend(), std::string("Downloading..., Do not switch to another page"));
         ASSERT_NE(last, lines.rend()) << shown;
-        ASSERT_NE(last, lines.rbegin()) << shown;
-        EXPECT_EQ(*std::prev(last), "Download Success") << shown;
+        ASSERT_GE(std::distance(lines.rbegin(), last), 2) << shown;
+        EXPECT_EQ(*std::prev(last), LanguageText(688)) << shown;
+        EXPECT_EQ(*std::prev(last, 2), "Download Success") << shown;
         std::string all;
         for (const auto& box : boxes)
             all += "[" + box.caption + "] " + box.text + "\n";

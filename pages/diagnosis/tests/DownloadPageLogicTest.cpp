@@ -4,10 +4,12 @@
 #include "DownloadPageLogic.h"
 
 #include "AppMessages.h"
+#include "ConnectionLife.h"
 #include "DiagnosisGlobals.h"
 #include "LanguageTable.h"
 #include "SettingsFiles.h"
 #include "ShellGlobals.h"
+#include "Pump.h"
 #include "UdsEngine.h"
 #include "UdsServices.h"
 
@@ -18,10 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -276,6 +280,73 @@ TEST_F(DownloadPageLogicTest, StartDownloadChecksBeforeTheSequence)
     ExpectOneBox(75);
     EXPECT_EQ(sequenceRuns, 1);
     EXPECT_THAT(bench.Requests(), IsEmpty());
+}
+
+// Start Download when the program itself holds the link: pressed inside the
+// pumped wait of another request of the program, or while the keep-alive's
+// TesterPresent waits for an ECU that has fallen silent. The download does
+// not start and nothing of it reaches the ECU; the box says what the program
+// did, not that a request to the ECU failed. (When the keep-alive's request
+// is answered, Start waits for it and the download runs: see the window
+// tests.)
+TEST_F(DownloadPageLogicTest, StartRefusedByTheProgramNeverBlamesTheEcu)
+{
+    struct ClickPump : tarvel::MessagePump {
+        std::function<bool()> when;
+        std::function<void()> click;
+        void PumpPending() override
+        {
+            if (click && when())
+                std::exchange(click, nullptr)();
+        }
+    };
+    struct Case {
+        const char* name;
+        bool keepAliveSilent; // else: inside a read's wait
+        StartDownloadOutcome outcome;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"InsideAnotherRequestsWait", false, StartDownloadOutcome::LinkBusy, kLinkBusyText},
+        {"WhileTheKeepAliveFindsTheEcuSilent", true, StartDownloadOutcome::NotConnected, LanguageText(75)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (EcuConnected != 1)
+            ASSERT_TRUE(bench.Connect());
+        Open(FixturePath("linear.H86"));
+        bench.prompter.Clear();
+        bench.ClearRequests();
+        std::optional<StartDownloadOutcome> outcome;
+        ClickPump pump;
+        tarvel::SetPump(&pump);
+        pump.click = [&] { outcome = logic->OnStartDownload(); };
+        if (c.keepAliveSilent) {
+            bench.ecu->SetNoAnswer(0x3E, 1);
+            pump.when = [&] { return bench.Requests().size() == 1 && tarvel::UdsRequestInFlight(); };
+            bench.controller->OnKeepAliveTick(); // as its timer fires it
+            if (pump.click && pump.when())
+                std::exchange(pump.click, nullptr)(); // the next event the loop handles
+        } else {
+            bench.ecu->SetResponsePending(0x22, 1, 100, 1);
+            pump.when = [] { return tarvel::UdsRequestInFlight(); };
+            std::vector<uint8_t> out;
+            EXPECT_EQ(tarvel::UdsReadById(0xF190, out), 1) << "the request below the click";
+        }
+        tarvel::SetPump(nullptr);
+
+        ASSERT_TRUE(outcome.has_value()) << "Start Download was not pressed";
+        EXPECT_EQ(*outcome, c.outcome);
+        ASSERT_EQ(bench.prompter.Count(), 1u);
+        EXPECT_EQ(bench.prompter.Boxes()[0].text, c.box);
+        for (const auto& request : bench.Requests())
+            EXPECT_TRUE(request[0] == 0x3E || request[0] == 0x22) << "the download sent " << int(request[0]);
+        EXPECT_EQ(DownloadIdle, 1);
+        EXPECT_EQ(tarvel::TestRunning.load(), 0u);
+        EXPECT_FALSE(tarvel::UdsRequestInFlight());
+        bench.ecu->ClearFaults();
+    }
+    EXPECT_EQ(EcuConnected.load(), 0) << "the silent keep-alive closed the link";
 }
 
 TEST_F(DownloadPageLogicTest, CancelStopsARunningDownloadOnceAndReturnsToTheDefaultSession)

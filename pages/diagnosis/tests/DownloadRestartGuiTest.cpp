@@ -1,6 +1,7 @@
 // The program's window after a download into the built-in simulated ECU that
-// takes its time to restart with the new software, as a real ECU does: the
-// download ends in "Download Success", the ECU information page shows the
+// takes its time to restart with the new software, as a real ECU does: while
+// the program waits, the list says so; once the ECU answered the download
+// ends in "Download Success", the ECU information page shows the
 // new software's identity, and no other box appears - also when a keep-alive
 // tick falls right after the reset's answer.
 #include "AppMessages.h"
@@ -14,7 +15,9 @@
 #include "TarvelApp.h"
 #include "TarvelView.h"
 
+#include "EcuRestart.h"
 #include "FileChooser.h"
+#include "LanguageTable.h"
 #include "Prompter.h"
 #include "UdsEngine.h"
 
@@ -32,6 +35,7 @@
 
 #include <atomic>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,7 @@ struct RestartCase {
     const char* name;
     uint32_t restartMs;
     bool keepAliveAtReset; // a keep-alive tick at the first moment the link is free after the reset
+    uint32_t restartDelayMs = 0; // the ECU goes on answering this long after the reset's answer
 };
 
 void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
@@ -79,6 +84,7 @@ TEST_P(DownloadRestartGui, TheDownloadEndsInSuccessAndThePagesShowTheNewSoftware
     sim::SimEcu* ecu = sim::BuiltInEcu();
     ASSERT_NE(ecu, nullptr);
     ecu->SetRestartTime(c.restartMs);
+    ecu->SetRestartDelay(c.restartDelayMs);
     // Once the ECU restarts with a complete download it runs that software.
     ecu->AddEventListener([](sim::SimEcuEvent event, sim::SimEcuContext& e) {
         if (event == sim::SimEcuEvent::Reset && !e.Image().empty())
@@ -112,11 +118,21 @@ TEST_P(DownloadRestartGui, TheDownloadEndsInSuccessAndThePagesShowTheNewSoftware
     });
     if (c.keepAliveAtReset)
         aim.Start(1);
+    // The list's last line, as the window shows it, while the program waits
+    // for the restarted ECU.
+    std::set<std::string> shownWhileWaiting;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (tarvel::EcuRestartPending() && list->GetCount() > 0)
+            shownWhileWaiting.insert(list->GetString(list->GetCount() - 1).utf8_string());
+    });
+    look.Start(10);
 
     program.prompter->Clear();
     Click(page, CEPBDownLoad::ID_START_DOWNLOAD);
     PumpUntil([&] { return !c.keepAliveAtReset || ticked; }, 2000);
     aim.Stop();
+    look.Stop();
     PumpUntil([] { return false; }, 20);
 
     if (c.keepAliveAtReset) {
@@ -126,7 +142,13 @@ TEST_P(DownloadRestartGui, TheDownloadEndsInSuccessAndThePagesShowTheNewSoftware
     std::string lines;
     for (unsigned i = 0; i < list->GetCount(); ++i)
         lines += list->GetString(i).utf8_string() + "\n";
-    EXPECT_EQ(list->GetString(list->GetCount() - 1).utf8_string(), "Download Success") << lines;
+    const std::vector<std::string> shown = downloadtest::Lines(list);
+    ASSERT_GE(shown.size(), 3u) << lines;
+    EXPECT_EQ(shown[shown.size() - 3], "Downloading..., Do not switch to another page") << lines;
+    EXPECT_EQ(shown[shown.size() - 2], LanguageText(688)) << lines;
+    EXPECT_EQ(shown.back(), "Download Success") << lines;
+    EXPECT_EQ(shownWhileWaiting, std::set<std::string>{LanguageText(688)})
+        << "while the ECU restarts the list says the program waits for it";
     std::string boxes;
     for (const auto& box : program.prompter->Boxes())
         boxes += "[" + box.caption + "] " + box.text + "\n";
@@ -139,6 +161,7 @@ TEST_P(DownloadRestartGui, TheDownloadEndsInSuccessAndThePagesShowTheNewSoftware
     EXPECT_EQ(EcuIdentified, 1);
     EXPECT_TRUE(Shows(view->Page(tarvel::TabDeviceInfo), kNewSoftwareVersion));
 
+    ecu->SetRestartDelay(0);
     tarvel::SetFileChooser(nullptr);
     program.Stop();
 }
@@ -147,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
     RealBusTime, DownloadRestartGui,
     ::testing::Values(RestartCase{"RestartIn600Ms", 600, false}, RestartCase{"RestartInTwoSeconds", 2000, false},
                       RestartCase{"KeepAliveAtTheResetRestartIn600Ms", 600, true},
-                      RestartCase{"KeepAliveAtTheResetRestartInTwoSeconds", 2000, true}),
+                      RestartCase{"KeepAliveAtTheResetRestartInTwoSeconds", 2000, true},
+                      RestartCase{"SilentOnly50MsAfterItsAnswerRestartInTwoSeconds", 2000, false, 50}),
     [](const ::testing::TestParamInfo<RestartCase>& info) { return std::string(info.param.name); });
 
 } // namespace

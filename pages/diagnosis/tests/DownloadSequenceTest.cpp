@@ -38,6 +38,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -276,7 +277,7 @@ TEST_F(DownloadSequenceTest, HappyPathWritesTheFileIntoTheEcu)
     EXPECT_THAT(logic->State().messages,
                 ElementsAre("File loaded successfully", "Boot loader version in the file: 0102",
                             "Hardware version in the file: 0201", "Downloading..., Do not switch to another page",
-                            "Download Success"));
+                            LanguageText(688), "Download Success"));
     EXPECT_THAT(bench.prompter.Boxes(), ElementsAre(tarvel_test::BoxIs("Download Success", "Tips")));
     EXPECT_EQ(logic->State().percentText, "100%");
     ExpectIdleAgain();
@@ -286,14 +287,15 @@ TEST_F(DownloadSequenceTest, HappyPathWritesTheFileIntoTheEcu)
     EXPECT_EQ(FlashBlockLength, 0x402u - 2);
 
     // The pages read the new software once the ECU answered after its
-    // reset: this one restarts at once and answers the first question.
+    // reset: this one restarts at once and answers the first question,
+    // asked 200 ms after the reset's answer.
     ASSERT_EQ(pageMessages.size(), 2u);
     EXPECT_EQ(pageMessages[0].first, WM_DEVICEINFO_RELOAD);
     EXPECT_EQ(pageMessages[1].first, WM_LIFTAXLE_RELOAD_CONFIG);
     ASSERT_TRUE(resetAnswered);
     ASSERT_GE(resetAnsweredMs, start);
-    EXPECT_GE(pageMessages[0].second, resetAnsweredMs);
-    EXPECT_LE(pageMessages[0].second, resetAnsweredMs + 10);
+    EXPECT_GE(pageMessages[0].second, resetAnsweredMs + 200);
+    EXPECT_LE(pageMessages[0].second, resetAnsweredMs + 210);
     EXPECT_EQ(pageMessages[0].second, pageMessages[1].second);
     const auto all = bench.Requests();
     ASSERT_GE(all.size(), 2u);
@@ -702,19 +704,34 @@ TEST_F(DownloadSequenceTest, LargeBlocksKeepTheBusBusy)
 
 // ---- The ECU's restart after the download ----
 
-// What follows the reset: the time from the reset's answer to the pages'
-// reload, and the requests after the reset.
+// How long the download gives the ECU after its reset's answer before it
+// first asks it.
+constexpr uint64_t kFirstQuestionMs = 200;
+
+// What follows the reset: the time of the reset's answer and of the first
+// question on the bus, and the requests after the reset.
 struct AfterReset {
     uint64_t resetAnsweredMs = 0;
-    std::vector<ByteVector> requests; // after 11 01
+    uint64_t resetAnsweredUs = 0;
+    std::vector<uint64_t> questionsUs; // every 3E 00 on the bus after the reset's answer
+    std::vector<ByteVector> requests;  // after 11 01
 };
 
 AfterReset RequestsAfterReset(const std::vector<ByteVector>& all, const std::vector<sim::CanFrame>& frames)
 {
     AfterReset after;
-    for (const sim::CanFrame& f : frames)
-        if (f.id == tarvel::kUdsResponseCanId && f.data[0] == 0x02 && f.data[1] == 0x51 && f.data[2] == 0x01)
+    bool answered = false;
+    for (const sim::CanFrame& f : frames) {
+        if (f.id == tarvel::kUdsResponseCanId && f.data[0] == 0x02 && f.data[1] == 0x51 && f.data[2] == 0x01) {
+            after.resetAnsweredUs = f.timeUs;
             after.resetAnsweredMs = f.timeUs / 1000;
+            after.questionsUs.clear();
+            answered = true;
+        }
+        if (answered && f.id == tarvel::kUdsRequestCanId && f.data[0] == 0x02 && f.data[1] == 0x3E &&
+            f.data[2] == 0x00)
+            after.questionsUs.push_back(f.timeUs);
+    }
     const auto reset = std::find(all.begin(), all.end(), Bytes("11 01"));
     if (reset != all.end())
         after.requests.assign(reset + 1, all.end());
@@ -722,11 +739,13 @@ AfterReset RequestsAfterReset(const std::vector<ByteVector>& all, const std::vec
 }
 
 // Notes, at every pump between the ECU's reset and the pages' reload, the
-// lowest TestRunning seen (the keep-alive's judge).
+// lowest TestRunning seen (the keep-alive's judge) and, while the program
+// waits for the restarted ECU, the download page's last list line.
 class RestartWatch : public tarvel::MessagePump {
 public:
-    RestartWatch(sim::SimEcu& ecu, const std::vector<std::pair<int, uint64_t>>& reloads)
-        : ecu_(ecu), reloads_(reloads), resetsBefore_(ecu.Stats().resets)
+    RestartWatch(sim::SimEcu& ecu, const std::vector<std::pair<int, uint64_t>>& reloads,
+                 const DownloadPageLogic& page)
+        : ecu_(ecu), reloads_(reloads), page_(page), resetsBefore_(ecu.Stats().resets)
     {
         tarvel::SetPump(this);
     }
@@ -737,19 +756,26 @@ public:
             return;
         pumpedInRestart = true;
         lowestTestRunning = std::min(lowestTestRunning, tarvel::TestRunning.load());
+        const auto& lines = page_.State().messages;
+        if (tarvel::EcuRestartPending() && !lines.empty())
+            linesWhileWaiting.insert(lines.back());
     }
     bool pumpedInRestart = false;
     uint32_t lowestTestRunning = 99;
+    std::set<std::string> linesWhileWaiting;
 
 private:
     sim::SimEcu& ecu_;
     const std::vector<std::pair<int, uint64_t>>& reloads_;
+    const DownloadPageLogic& page_;
     uint64_t resetsBefore_;
 };
 
 // An ECU that needs up to the whole allowance to start its new software: the
-// program asks it every 100 ms, reloads the pages only once it answered, and
-// neither the keep-alive nor a reload judges the link by its silence.
+// program leaves it alone for 200 ms after the reset's answer, then asks it
+// every 100 ms; while it waits the list says so, and only once the ECU
+// answered the list says "Download Success" and the pages read it. Neither
+// the keep-alive nor a reload judges the link by its silence.
 TEST_F(DownloadSequenceTest, TheRestartedEcuIsAskedUntilItAnswersAndOnlyThenThePagesReadIt)
 {
     for (const uint32_t restartMs : {150u, 600u, 2000u, 4700u}) {
@@ -772,7 +798,7 @@ TEST_F(DownloadSequenceTest, TheRestartedEcuIsAskedUntilItAnswersAndOnlyThenTheP
             pageMessages.emplace_back(WM_DEVICEINFO_RELOAD, bench.clock.NowMs());
         };
         tarvel::RegisterWindow(tarvel::WindowSlot::DeviceInfoPage, &watch);
-        RestartWatch restartWatch(*bench.ecu, pageMessages);
+        RestartWatch restartWatch(*bench.ecu, pageMessages, *logic);
         auto bus = bench.world.Bus(1);
         bus->SetRecording(true);
         Start();
@@ -780,27 +806,106 @@ TEST_F(DownloadSequenceTest, TheRestartedEcuIsAskedUntilItAnswersAndOnlyThenTheP
         tarvel::RegisterWindow(tarvel::WindowSlot::DeviceInfoPage, &deviceInfo);
         const AfterReset after = RequestsAfterReset(bench.Requests(), bus->Recorded());
 
-        EXPECT_EQ(LastLine(), "Download Success");
+        const auto& lines = logic->State().messages;
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_THAT(std::vector<std::string>(lines.end() - 3, lines.end()),
+                    ElementsAre("Downloading..., Do not switch to another page", LanguageText(688),
+                                "Download Success"));
+        EXPECT_THAT(restartWatch.linesWhileWaiting, ElementsAre(LanguageText(688)))
+            << "the list says the program waits, never success, until the ECU answered";
         EXPECT_THAT(bench.prompter.Boxes(), ElementsAre(tarvel_test::BoxIs("Download Success", "Tips")));
         EXPECT_EQ(EcuConnected.load(), 1);
         EXPECT_TRUE(bench.controller->KeepAliveTimer().IsRunning());
+        // The first question 200 ms after the reset's answer, then one every 100 ms.
+        ASSERT_FALSE(after.questionsUs.empty());
+        EXPECT_GE(after.questionsUs[0], after.resetAnsweredUs + kFirstQuestionMs * 1000);
+        EXPECT_LE(after.questionsUs[0], after.resetAnsweredUs + (kFirstQuestionMs + 5) * 1000);
+        for (size_t k = 1; k < after.questionsUs.size(); ++k) {
+            EXPECT_GE(after.questionsUs[k] - after.questionsUs[k - 1], tarvel::kEcuRestartProbeMs * 1000u) << k;
+            EXPECT_LE(after.questionsUs[k] - after.questionsUs[k - 1], (tarvel::kEcuRestartProbeMs + 5) * 1000u) << k;
+        }
+        const uint64_t backMs = std::max<uint64_t>(restartMs, kFirstQuestionMs);
         ASSERT_EQ(pageMessages.size(), 2u);
         // Read once the ECU runs again, not later than one question after.
-        EXPECT_GE(pageMessages[0].second + 5, after.resetAnsweredMs + restartMs);
-        EXPECT_LE(pageMessages[0].second, after.resetAnsweredMs + restartMs + tarvel::kEcuRestartProbeMs + 20);
+        EXPECT_GE(pageMessages[0].second + 5, after.resetAnsweredMs + backMs);
+        EXPECT_LE(pageMessages[0].second, after.resetAnsweredMs + backMs + tarvel::kEcuRestartProbeMs + 20);
         // The keep-alive and the navigation are given back only once the ECU
         // answered: through the restart a test was running.
         EXPECT_TRUE(restartWatch.pumpedInRestart);
         EXPECT_EQ(restartWatch.lowestTestRunning, 1u) << "the keep-alive stays out until the ECU answered";
         EXPECT_EQ(testRunningAtReload, 0u);
         EXPECT_EQ(idleAtReload, 1);
-        // Nothing but the questions went to the ECU meanwhile, about one every 100 ms.
+        // Nothing but the questions went to the ECU meanwhile.
         ASSERT_FALSE(after.requests.empty());
         for (const ByteVector& r : after.requests)
             EXPECT_EQ(r, Bytes("3E 00"));
-        EXPECT_GE(after.requests.size(), restartMs / tarvel::kEcuRestartProbeMs);
-        EXPECT_LE(after.requests.size(), restartMs / tarvel::kEcuRestartProbeMs + 2);
+        const size_t questions = (backMs - kFirstQuestionMs) / tarvel::kEcuRestartProbeMs + 1;
+        EXPECT_GE(after.requests.size(), questions);
+        EXPECT_LE(after.requests.size(), questions + 1);
+        EXPECT_EQ(after.requests.size(), after.questionsUs.size());
         ExpectIdleAgain();
+    }
+}
+
+// A real ECU answers 11 01 with its old software and restarts a little
+// later. A question that reaches it before it went silent would be answered
+// by the old software and take the ECU as back: the program asks only after
+// its 200 ms, so the pages read the ECU once it runs again.
+TEST_F(DownloadSequenceTest, AnEcuThatGoesSilentAfterItAnsweredTheResetIsNotTakenAsBackTooEarly)
+{
+    struct Case {
+        uint32_t silentAfterMs; // after the reset's answer the old software still answers this long
+        uint32_t restartMs;     // then the ECU is silent this long
+    } cases[] = {{50, 600}, {50, 100}, {150, 300}, {20, 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.silentAfterMs) + " + " + std::to_string(c.restartMs));
+        bench.ecu->SetRestartDelay(c.silentAfterMs);
+        bench.ecu->SetRestartTime(c.restartMs);
+        LoadSoftwareImage(Pattern(40));
+        pageMessages.clear();
+        auto bus = bench.world.Bus(1);
+        bus->SetRecording(true);
+        Start();
+        bus->SetRecording(false);
+        const AfterReset after = RequestsAfterReset(bench.Requests(), bus->Recorded());
+
+        ASSERT_FALSE(after.questionsUs.empty());
+        EXPECT_GE(after.questionsUs[0], after.resetAnsweredUs + kFirstQuestionMs * 1000);
+        for (const uint64_t at : after.questionsUs)
+            EXPECT_GE(at, after.resetAnsweredUs + c.silentAfterMs * 1000u) << "no question to the old software";
+        const uint64_t backMs = std::max<uint64_t>(c.silentAfterMs + c.restartMs, kFirstQuestionMs);
+        ASSERT_EQ(pageMessages.size(), 2u);
+        EXPECT_GE(pageMessages[0].second, after.resetAnsweredMs + backMs) << "read only once the ECU runs again";
+        EXPECT_LE(pageMessages[0].second, after.resetAnsweredMs + backMs + tarvel::kEcuRestartProbeMs + 20);
+        EXPECT_EQ(LastLine(), "Download Success");
+        EXPECT_EQ(bench.prompter.Count(), 1u);
+        EXPECT_EQ(EcuConnected.load(), 1);
+        ExpectIdleAgain();
+    }
+    bench.ecu->SetRestartDelay(0);
+}
+
+// The questions to the restarting ECU wait 100 ms for an answer; every
+// request after them waits the whole response time again: an ECU that takes
+// 300 ms to answer a read is read after the download as before it.
+TEST_F(DownloadSequenceTest, AReadTheEcuAnswersIn300MsSucceedsAfterTheRestart)
+{
+    for (const uint32_t restartMs : {0u, 600u}) {
+        SCOPED_TRACE(restartMs);
+        bench.ecu->SetRestartTime(restartMs);
+        bench.ecu->SetAnswerTime(0x22, 300);
+        LoadSoftwareImage(Pattern(40));
+        Start();
+        ASSERT_EQ(LastLine(), "Download Success");
+        ASSERT_EQ(bench.prompter.Count(), 1u);
+        ByteVector identity;
+        const uint64_t before = bench.clock.NowMs();
+        EXPECT_EQ(tarvel::UdsReadById(0xF195, identity), 1);
+        EXPECT_GE(bench.clock.NowMs() - before, 300u);
+        EXPECT_FALSE(identity.empty());
+        EXPECT_EQ(bench.prompter.Count(), 1u) << "no time-out box";
+        EXPECT_EQ(EcuConnected.load(), 1);
+        bench.ecu->SetAnswerTime(0x22, 0);
     }
 }
 
@@ -824,11 +929,20 @@ TEST_F(DownloadSequenceTest, AKeepAliveTickDuringTheRestartLeavesTheLinkAlone)
     EXPECT_EQ(EcuConnected.load(), 1);
 }
 
-// An ECU that is still silent when the allowance is over: one box, the link
-// is closed as a failed keep-alive closes it, no page reads the closed link,
-// and nothing else follows however long the program waits.
+// An ECU that is still silent when the allowance is over: the list never says
+// "Download Success" but that the ECU did not come back, then one box, the
+// link is closed as a failed keep-alive closes it, no page reads the closed
+// link, and nothing else follows however long the program waits.
 TEST_F(DownloadSequenceTest, AnEcuSilentBeyondTheAllowanceGivesOneBoxAndClosesTheLink)
 {
+    // Every line the page adds, with the number of boxes shown before it.
+    std::vector<std::pair<std::string, size_t>> added;
+    size_t linesSeen = logic->State().messages.size();
+    logic->SetChangedObserver([&] {
+        const auto& lines = logic->State().messages;
+        for (; linesSeen < lines.size(); ++linesSeen)
+            added.emplace_back(lines[linesSeen], bench.prompter.Count());
+    });
     for (int language = 0; language < 5; ++language) {
         SCOPED_TRACE(language);
         LanguageIndex = language;
@@ -844,11 +958,19 @@ TEST_F(DownloadSequenceTest, AnEcuSilentBeyondTheAllowanceGivesOneBoxAndClosesTh
         pageMessages.clear();
         auto bus = bench.world.Bus(1);
         bus->SetRecording(true);
+        added.clear();
         Start();
         bus->SetRecording(false);
         const AfterReset after = RequestsAfterReset(bench.Requests(), bus->Recorded());
         const uint64_t endedMs = bench.clock.NowMs();
 
+        // The list: the blocks, the wait, the ECU that did not come back, and
+        // that line stands before the box appears.
+        EXPECT_THAT(added, ElementsAre(std::make_pair(std::string(kDownloadingText), size_t(0)),
+                                       std::make_pair(LanguageText(688), size_t(0)),
+                                       std::make_pair(LanguageText(689), size_t(0))));
+        EXPECT_NE(LastLine(), "Download Success");
+        EXPECT_EQ(LastLine(), LanguageText(689));
         EXPECT_THAT(bench.prompter.Boxes(), ElementsAre(tarvel_test::BoxIs(LanguageText(682), LanguageText(74))));
         EXPECT_FALSE(LanguageText(682).empty());
         EXPECT_EQ(EcuConnected.load(), 0);
@@ -857,11 +979,13 @@ TEST_F(DownloadSequenceTest, AnEcuSilentBeyondTheAllowanceGivesOneBoxAndClosesTh
         EXPECT_TRUE(pageMessages.empty()) << "no page reads the closed link";
         for (const ByteVector& r : after.requests)
             EXPECT_EQ(r, Bytes("3E 00"));
-        EXPECT_GE(after.requests.size(), tarvel::kEcuRestartAllowanceMs / tarvel::kEcuRestartProbeMs - 2);
-        EXPECT_LE(after.requests.size(), tarvel::kEcuRestartAllowanceMs / tarvel::kEcuRestartProbeMs + 1);
+        ASSERT_FALSE(after.questionsUs.empty());
+        EXPECT_GE(after.questionsUs[0], after.resetAnsweredUs + kFirstQuestionMs * 1000);
+        const size_t questions = (tarvel::kEcuRestartAllowanceMs - kFirstQuestionMs) / tarvel::kEcuRestartProbeMs;
+        EXPECT_GE(after.requests.size(), questions - 1);
+        EXPECT_LE(after.requests.size(), questions + 1);
         // Given up at the allowance (the closing of the adapter takes its 500 ms).
         EXPECT_LE(endedMs, after.resetAnsweredMs + tarvel::kEcuRestartAllowanceMs + tarvel::kEcuRestartProbeMs + 600);
-        EXPECT_EQ(LastLine(), "Download Success");
         ExpectIdleAgain();
 
         // No chain of time-outs after it.

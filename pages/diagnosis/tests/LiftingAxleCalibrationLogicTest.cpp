@@ -618,17 +618,20 @@ TEST_F(LiftingAxleCalibrationLogicTest, ExportWritesTheValuesOrNothingWhenCancel
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(bench.prompter.Count(), 0u);
 
-    bench.files.QueueAnswer(file.string());
+    bench.files.QueueAnswer(file.u8string());
     logic.ExportLiftingAxleValues();
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "1\n1\n0\n2.50\n3.50\n1\n0\n0\n0\n30\n50\n172\n");
+    {
+        // Closed before the file is removed: Windows removes no open file.
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), "1\n1\n0\n2.50\n3.50\n1\n0\n0\n0\n30\n50\n172\n");
+    }
     EXPECT_THAT(bench.prompter.Boxes(), ElementsAre(BoxIs("File saved successfully", "Tips")));
     fs::remove(file);
 
     bench.prompter.Clear();
-    const std::string missing = (fs::temp_directory_path() / "no-such-folder-lift" / "x.ini").string();
+    const std::string missing = (fs::temp_directory_path() / "no-such-folder-lift" / "x.ini").u8string();
     bench.files.QueueAnswer(missing);
     logic.ExportLiftingAxleValues();
     EXPECT_THAT(bench.prompter.Boxes(),

@@ -4,6 +4,7 @@
 #include "PressureBench.h"
 
 #include "ConnectionLife.h"
+#include "PageLogicSet.h"
 #include "ShellGlobals.h"
 #include "UdsEngine.h"
 
@@ -564,17 +565,26 @@ TEST_F(BrakePressureTest, ActivationShowsTheEbsdPartForFourS3MAndClearsUntestedL
 }
 
 // The user closes the program while a pressure page holds its output: from
-// then on every wait ends early, and the run ends at the first check after
-// the close, quietly: no box (nobody is left to answer it, and the close
-// would wait for its OK), the output handed back, nothing judged.
+// then on every wait ends early, and the run ends with the close, quietly:
+// no box (nobody is left to answer it, and the close would wait for its OK),
+// the output handed back once the close goes ahead, nothing judged.
 TEST_F(BrakePressureTest, ClosingTheProgramEndsEitherPressureRunQuietly)
 {
+    // The close as the main window handles it: agreed inside the run's
+    // pumped wait, going ahead once that wait has returned.
     struct ClosingPump : tarvel::MessagePump {
         std::function<bool()> closeWhen;
+        std::function<void()> agreed;
         bool closing = false;
         ClosingPump() { tarvel::SetPump(this); }
         ~ClosingPump() override { tarvel::SetPump(nullptr); }
-        void PumpPending() override { closing = closing || closeWhen(); }
+        void PumpPending() override
+        {
+            if (closing || !closeWhen())
+                return;
+            closing = true;
+            agreed();
+        }
         bool QuitRequested() const override { return closing; }
     };
     const std::vector<uint8_t> kBackupHold = {0x2F, 0x00, 0x06, 0x03, 0xFF, 0xFF, 0xFF};
@@ -604,9 +614,12 @@ TEST_F(BrakePressureTest, ClosingTheProgramEndsEitherPressureRunQuietly)
             sentAtClose = Sent().size();
             return true;
         };
+        closing.agreed = [&] { tarvel::TellPagesCloseAgreed(bench.pages); };
         EolPageLogic& page = c.backup ? static_cast<EolPageLogic&>(Backup()) : static_cast<EolPageLogic&>(Brake());
 
         page.Start();
+        if (closing.closing)
+            tarvel::TellPagesCloseProceeds(bench.pages);
 
         ASSERT_TRUE(closing.closing) << "the run ended before the close";
         EXPECT_EQ(PageBoxes().size(), boxesAtClose) << BoxTexts().back();

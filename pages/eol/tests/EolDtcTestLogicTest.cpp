@@ -421,6 +421,34 @@ TEST_F(DtcTest, ASlowRestartIsAwaitedAndTheSecondSeriesPasses)
     }
 }
 
+// The questions to the restarting ECU wait 100 ms for an answer; the
+// second series after them waits the whole response time again: an ECU that
+// takes 300 ms to answer its fault reads passes the gate's second series.
+TEST_F(DtcTest, AnEcuThatAnswersItsFaultReadsIn300MsPassesTheSecondSeries)
+{
+    for (const uint32_t restartMs : {0u, 2000u}) {
+        SCOPED_TRACE(restartMs);
+        OtherResultsPassed();
+        ASSERT_TRUE(tarvel::WriteDid0094Byte(0)); // a trailer not yet passed
+        bench.ecu->SetRestartTime(restartMs);
+        bench.ecu->SetAnswerTime(0x19, 300);
+        bench.prompter.Clear();
+        bench.ClearRequests();
+        Page().Start();
+        bench.Advance(8 * 1000); // the first series, the gate and its restart
+        ASSERT_EQ(CountOf(Bytes("11 01")), 1u);
+        const size_t readsBefore = CountOf(Bytes("19 01 09"));
+        bench.Advance(restartMs + 8 * 1000);
+        EXPECT_GE(CountOf(Bytes("19 01 09")), readsBefore + 5) << "the second series read the restarted ECU";
+        EXPECT_EQ(CountOf(Bytes("14 FF FF FF")), 2u);
+        EXPECT_EQ(EolDtcResult, EolPassed);
+        EXPECT_THAT(bench.prompter.Boxes(), ElementsAre(BoxIs(UiText(184), UiText(74)))) << "no time-out box";
+        EXPECT_EQ(EcuConnected.load(), 1);
+        EXPECT_EQ(EolTestIdle.load(), 1);
+        bench.ecu->SetAnswerTime(0x19, 0);
+    }
+}
+
 // An ECU still silent when the allowance is over: one box, the link is
 // closed, no second series, no verdict.
 TEST_F(DtcTest, AnEcuSilentAfterTheGatesRestartGivesOneBoxAndClosesTheLink)

@@ -11,6 +11,10 @@
 #include "PageHost.h"
 #include "PageHostTable.h"
 #include "TarvelView.h"
+#include "ConnectionLife.h"
+#include "ConnectionLifeWx.h"
+#include "SimEcu.h"
+#include "UdsEngine.h"
 
 #include "GuiDriver.h"
 #include "ProgramUnderTest.h"
@@ -18,7 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 namespace {
@@ -95,6 +102,73 @@ TEST(EolHeightSensorGui, TheFieldsShowTheHeightsAndCalibratingCdPasses)
     EXPECT_TRUE(page->Start()->IsEnabled());
     EXPECT_FALSE(page->ExitTest()->IsEnabled());
     EXPECT_TRUE(page->Skip()->IsEnabled());
+    program.Stop();
+}
+
+// The person at the station presses "Start cd Axle" while the keep-alive's
+// TesterPresent waits for its answer (the ECU takes 300 ms: a busy machine
+// stretches that round trip). The press is handled by the event loop while
+// the request is out; the calibration's 10 03 is not refused for it but goes
+// out once TesterPresent's answer is in, and the calibration passes: no
+// "Failed to enter the extended session".
+TEST(EolHeightSensorGui, ACalibrationPressedDuringTheKeepAlivesRoundTripPasses)
+{
+    using Bytes = std::vector<uint8_t>;
+    tarvel_test::ProgramUnderTest program;
+    ASSERT_TRUE(program.Start("test_eol_height_keep_alive_gui")) << "the program did not start";
+    PumpUntil([] { return false; }, 5);
+    CTarvelApp* app = program.app;
+    ASSERT_TRUE(guidriver::Connect(app));
+    HeightSensorCalibrationEnabled = 1;
+    HeightSensorAxle1Present = 1;
+    HeightSensorAxle2Present = 1;
+    app->MainFrame()->Navigation()->RebuildNavTree();
+    ASSERT_TRUE(guidriver::Open(app, tarvel::TabEolHeightSensor));
+    auto* page = dynamic_cast<CEOLHeightSensorCalibration*>(app->View()->Page(tarvel::TabEolHeightSensor));
+    ASSERT_NE(page, nullptr);
+    Click(page->Start());
+    ASSERT_TRUE(PumpFor([&] { return page->CalibrateCd()->IsEnabled() && page->CdCurrent()->GetLabel() == "702.00"; },
+                        5000));
+    sim::SimEcu* ecu = sim::BuiltInEcu();
+    ASSERT_NE(ecu, nullptr);
+    ASSERT_TRUE(PumpFor([] { return !tarvel::UdsRequestInFlight(); }, 2000));
+    ecu->SetResponsePending(0x3E, 2, 150, 1);
+    const size_t heardBefore = ecu->Requests().size();
+    const size_t boxes = program.prompter->Count();
+
+    bool pressed = false;
+    bool duringTheRoundTrip = false;
+    wxTimer person;
+    person.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (pressed)
+            return;
+        const std::vector<Bytes> heard = ecu->Requests();
+        if (heard.size() <= heardBefore || heard.back() != Bytes{0x3E, 0x00})
+            return; // TesterPresent has not gone out yet
+        pressed = true;
+        duringTheRoundTrip = tarvel::UdsRequestInFlight();
+        Click(page->CalibrateCd());
+    });
+    person.Start(1);
+    app->View()->Connection()->Connection().OnKeepAliveTick(); // as its timer fires it
+    const bool passed = PumpFor([&] { return pressed && page->ShownPicture(0) != EolPicture::Idle; }, 10000);
+    person.Stop();
+
+    ASSERT_TRUE(pressed) << "the button was never pressed";
+    EXPECT_TRUE(duringTheRoundTrip) << "pressed after TesterPresent's answer";
+    std::string shown;
+    for (size_t i = boxes; i < program.prompter->Count(); ++i)
+        shown += program.prompter->Boxes()[i].text + "\n";
+    EXPECT_TRUE(passed) << shown;
+    EXPECT_EQ(page->ShownPicture(0), EolPicture::Passed) << shown;
+    EXPECT_EQ(EolHeightCdAxleResult, EolPassed);
+    ASSERT_GT(program.prompter->Count(), boxes);
+    EXPECT_EQ(program.prompter->Boxes()[boxes].text, "Calibration value verified") << shown;
+    const std::vector<Bytes> heard = ecu->Requests();
+    ASSERT_GE(heard.size(), heardBefore + 2);
+    EXPECT_EQ(heard[heardBefore], (Bytes{0x3E, 0x00}));
+    EXPECT_EQ(heard[heardBefore + 1], (Bytes{0x10, 0x03}));
+    Click(page->ExitTest());
     program.Stop();
 }
 

@@ -9,6 +9,7 @@
 #include "ShellGlobals.h"
 #include "EcuRestart.h"
 #include "UdsEngine.h"
+#include "UdsServices.h"
 
 #include "SimTrailerData.h"
 
@@ -366,6 +367,34 @@ TEST_F(HeightTest, ASlowRestartIsAwaitedAndBothAxlesPass)
         EXPECT_THAT(PageBoxes(), ElementsAre(UiText(283), UiText(283)));
         EXPECT_EQ(EolHeightSensorResult, EolPassed);
         EXPECT_EQ(EcuConnected.load(), 1);
+        bench.Disconnect();
+    }
+    trailer.SetRestartSilence(sim::trailerdata::kRestartMs);
+}
+
+// The questions to the restarting ECU wait 100 ms for an answer; the
+// calibration's read after them waits the whole response time again: an ECU
+// that takes 300 ms to answer a read is calibrated, and read as before after.
+TEST_F(HeightTest, AnEcuThatAnswersReadsIn300MsIsCalibratedAfterTheRestart)
+{
+    for (const uint32_t restartMs : {600u, 2000u}) {
+        SCOPED_TRACE(restartMs);
+        ASSERT_TRUE(bench.Connect());
+        WaitOutCountdown();
+        trailer.SetRestartSilence(restartMs);
+        StartAndRead();
+        bench.prompter.Clear();
+        bench.ClearRequests();
+        bench.ecu->SetAnswerTime(0x22, 300);
+        Calibrate(HeightAxle::Cd);
+        ExpectCalibration(Sent(), HeightAxle::Cd);
+        EXPECT_THAT(PageBoxes(), ElementsAre(UiText(283)));
+        EXPECT_EQ(bench.prompter.Count(), 1u) << "no time-out box";
+        std::vector<uint8_t> out;
+        EXPECT_EQ(tarvel::UdsReadById(0x00B3, out), 1) << "a later read waits for the slow answer too";
+        EXPECT_EQ(bench.prompter.Count(), 1u);
+        EXPECT_EQ(EcuConnected.load(), 1);
+        bench.ecu->SetAnswerTime(0x22, 0);
         bench.Disconnect();
     }
     trailer.SetRestartSilence(sim::trailerdata::kRestartMs);
