@@ -87,6 +87,9 @@ public:
             if (list->GetTextExtent(text).x + kCellAir <= list->GetColumnWidth(last))
                 continue;
             ++cut_;
+            // The mouse can only rest on a row in view (the native list hit-
+            // tests only those): scrolled to it as the user would.
+            list->EnsureVisible(r);
             wxRect cell;
             ASSERT_TRUE(list->GetSubItemRect(r, last, cell)) << at;
             if (rows != list)

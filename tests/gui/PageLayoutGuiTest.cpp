@@ -391,6 +391,8 @@ public:
                 const wxString text = list->GetItemText(r, c);
                 if (list->GetTextExtent(text).x + kCellAir <= list->GetColumnWidth(c))
                     continue;
+                // Scrolled into view, where the mouse can rest on it.
+                list->EnsureVisible(r);
                 wxRect cell;
                 if (!list->GetSubItemRect(r, c, cell))
                     continue;
