@@ -80,7 +80,8 @@ CNavTree::CNavTree(wxWindow* parent, wxWindowID id)
     // A cut caption must not pop up in a tip over the item below it, where
     // the tip would take that item's click.
     const HWND tree = static_cast<HWND>(GetHWND());
-    ::SetWindowLongPtrW(tree, GWL_STYLE, ::GetWindowLongPtrW(tree, GWL_STYLE) | TVS_NOTOOLTIPS);
+    // Items of an odd height keep it (the native tree makes them even).
+    ::SetWindowLongPtrW(tree, GWL_STYLE, ::GetWindowLongPtrW(tree, GWL_STYLE) | TVS_NOTOOLTIPS | TVS_NONEVENHEIGHT);
 #endif
     // Nor any tip of ours.
     Bind(wxEVT_TREE_ITEM_GETTOOLTIP, [](wxTreeEvent& event) { event.Veto(); });
@@ -101,13 +102,38 @@ void CNavTree::SetItemHeight(int pixels)
 
 int CNavTree::ScrolledSideways() const
 {
+    return ScrolledBy().x;
+}
+
+wxPoint CNavTree::ScrolledBy() const
+{
 #ifdef __WXMSW__
-    // The native tree scrolls sideways by pixels.
-    return GetScrollPos(wxHORIZONTAL);
+    // The native tree scrolls sideways by pixels and down by items.
+    return wxPoint(GetScrollPos(wxHORIZONTAL), GetScrollPos(wxVERTICAL) * itemHeight_);
 #else
-    int unit = 0;
-    GetScrollPixelsPerUnit(&unit, nullptr);
-    return GetViewStart().x * unit;
+    int unitX = 0;
+    int unitY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    return wxPoint(GetViewStart().x * unitX, GetViewStart().y * unitY);
+#endif
+}
+
+void CNavTree::ScrollToPixels(const wxPoint& start)
+{
+    const int x = std::max(start.x, 0);
+    const int y = std::max(start.y, 0);
+#ifdef __WXMSW__
+    // The tree's own scroll messages (setting its scroll bars alone would not
+    // move its items); it stops at its ends by itself.
+    const HWND tree = static_cast<HWND>(GetHWND());
+    const int item = itemHeight_ > 0 ? y / itemHeight_ : 0;
+    ::SendMessageW(tree, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, std::min(x, 0x7fff)), 0);
+    ::SendMessageW(tree, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, std::min(item, 0x7fff)), 0);
+#else
+    int unitX = 0;
+    int unitY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    Scroll(unitX > 0 ? x / unitX : 0, unitY > 0 ? y / unitY : 0);
 #endif
 }
 

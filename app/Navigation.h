@@ -25,6 +25,12 @@ public:
     int ItemHeight() const { return itemHeight_; }
     // How far the tree is scrolled sideways, in pixels.
     int ScrolledSideways() const;
+    // How far the tree is scrolled, in pixels from its top left corner.
+    wxPoint ScrolledBy() const;
+    // Scrolls the tree as far as it can towards `start` pixels from its top
+    // left corner: sideways to the pixel, down in the tree's own steps (a
+    // whole item in the native tree).
+    void ScrollToPixels(const wxPoint& start);
 
 private:
     int itemHeight_ = 0;

@@ -36,7 +36,17 @@ command=(wine "$program" "--gtest_output=xml:$winxml" "$@")
 if [ -n "${TARVEL_WINE_DESKTOP:-}" ]; then
   command=(wine explorer "/desktop=tarvel-$$,$TARVEL_WINE_DESKTOP" "$program" "--gtest_output=xml:$winxml" "$@")
 fi
-"${command[@]}"
+# The first Wine program of a prefix starts the prefix's server and system
+# processes (services.exe, explorer.exe, winedevice.exe...), and they keep
+# its standard error until the last program of the prefix has ended: ctest,
+# which reads a test's output to its end, would wait for every test that
+# runs beside this one. So the program writes into a file of its own, shown
+# as it grows and for no longer than the program runs.
+output=$results/output.log
+"${command[@]}" </dev/null >"$output" 2>&1 &
+wine_pid=$!
+tail -n +1 -s 0.2 -f --pid="$wine_pid" "$output"
+wait "$wine_pid"
 wine_status=$?
 
 if [ ! -s "$xml" ]; then

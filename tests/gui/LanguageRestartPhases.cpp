@@ -71,7 +71,7 @@ TEST(LanguageRestartPhase, Run)
         seen += output->GetString(i).utf8_string() + "\n";
     program.Stop();
     // Written whole, then named, so the test never reads half of it.
-    std::ofstream(g_folder / "restarted.tmp") << seen;
+    std::ofstream(g_folder / "restarted.tmp", std::ios::binary) << seen;
     fs::rename(g_folder / "restarted.tmp", g_folder / "restarted.txt");
 }
 

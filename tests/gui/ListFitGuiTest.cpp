@@ -37,6 +37,7 @@
 #include <wx/grid.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -87,6 +88,9 @@ public:
             if (list->GetTextExtent(text).x + kCellAir <= list->GetColumnWidth(last))
                 continue;
             ++cut_;
+            // The mouse can only rest on a row in view (the native list hit-
+            // tests only those): scrolled to it as the user would.
+            list->EnsureVisible(r);
             wxRect cell;
             ASSERT_TRUE(list->GetSubItemRect(r, last, cell)) << at;
             if (rows != list)
@@ -315,7 +319,13 @@ TEST_P(ListFit, EveryFittedListShowsItsLastColumn)
     // Its values, all of them shown.
     guidriver::Toggle(monitor->SelectAllBox(), true);
     guidriver::Click(monitor->DisplayButton());
-    ASSERT_TRUE(guidriver::PumpUntil([monitor] { return monitor->ValueList()->GetItemCount() > 0; }));
+    // The values come from the ECU as the page polls it: a round of the
+    // event loop that finds nothing to do (Windows' returns at once) must
+    // still give the poll its time.
+    ASSERT_TRUE(guidriver::PumpUntil([monitor] {
+        wxMilliSleep(2);
+        return monitor->ValueList()->GetItemCount() > 0;
+    }));
     guidriver::Click(monitor->DisplayButton());
     pagetour::Settle();
     check.Check(monitor->ValueList(), "live data");

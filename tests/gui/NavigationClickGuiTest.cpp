@@ -181,29 +181,39 @@ TEST_F(NavigationClicks, AClickOpensTheItemUnderTheMouse)
 
     // An item the tree shows only half at its bottom edge: the tree scrolls
     // it into view as it is clicked, and the item clicked is the one opened.
-    const int height = Tree()->GetClientSize().y;
-    for (int step = 0; step < 40; ++step) {
-        Tree()->Scroll(0, step);
-        pagetour::Settle(2);
-        wxTreeItemId half;
-        int page = tarvel::NoPage;
-        for (const wxTreeItemId& id : Nav()->TreeItems()) {
-            wxRect r;
-            if (Tree()->GetBoundingRect(id, r, true) && r.y < height - 8 && r.GetBottom() > height + 8) {
-                const tarvel::NavItem* item = Nav()->ItemAt(wxPoint(r.x + 8, (r.y + height) / 2));
-                if (item && item->page != tarvel::NoPage) {
-                    half = id;
-                    page = item->page;
-                    rect = r;
-                    break;
+    // The native tree scrolls by whole items, so whether one is cut at the
+    // bottom depends on the tree's height: the window grows a little until
+    // one is.
+    for (int grow = 0; grow < 3; ++grow) {
+        if (grow > 0) {
+            wxFrame* frame = app_->MainFrame();
+            frame->SetSize(frame->GetSize() + wxSize(0, 12));
+            pagetour::Settle();
+        }
+        const int height = Tree()->GetClientSize().y;
+        for (int step = 0; step < 40; ++step) {
+            Tree()->ScrollToPixels(wxPoint(0, step * 10));
+            pagetour::Settle(2);
+            wxTreeItemId half;
+            int page = tarvel::NoPage;
+            for (const wxTreeItemId& id : Nav()->TreeItems()) {
+                wxRect r;
+                if (Tree()->GetBoundingRect(id, r, true) && r.y < height - 8 && r.GetBottom() > height + 8) {
+                    const tarvel::NavItem* item = Nav()->ItemAt(wxPoint(r.x + 8, (r.y + height) / 2));
+                    if (item && item->page != tarvel::NoPage) {
+                        half = id;
+                        page = item->page;
+                        rect = r;
+                        break;
+                    }
                 }
             }
+            if (!half.IsOk())
+                continue;
+            ClickTreeAt(wxPoint(rect.x + 8, rect.y + 4));
+            EXPECT_EQ(Tabs()->FrontFixedIndex(), page) << Tree()->GetItemText(half);
+            return;
         }
-        if (!half.IsOk())
-            continue;
-        ClickTreeAt(wxPoint(rect.x + 8, rect.y + 4));
-        EXPECT_EQ(Tabs()->FrontFixedIndex(), page) << Tree()->GetItemText(half);
-        return;
     }
     FAIL() << "no item was ever half shown";
 }

@@ -36,6 +36,7 @@
 #include <wx/grid.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/utils.h>
 #include <wx/settings.h>
 #include <wx/radiobut.h>
 #include <wx/scrolbar.h>
@@ -280,7 +281,7 @@ TEST_P(PageLayout, TheNavigationShowsEveryCaptionWhole)
     pagetour::EnableEveryItem(app_->MainFrame());
     pagetour::Settle();
     CNavTree* tree = app_->MainFrame()->Navigation()->Tree();
-    tree->Scroll(0, 0);
+    tree->ScrollToPixels(wxPoint(0, 0));
     std::vector<wxTreeItemId> pending{tree->GetRootItem()};
     int items = 0;
     while (!pending.empty()) {
@@ -391,6 +392,8 @@ public:
                 const wxString text = list->GetItemText(r, c);
                 if (list->GetTextExtent(text).x + kCellAir <= list->GetColumnWidth(c))
                     continue;
+                // Scrolled into view, where the mouse can rest on it.
+                list->EnsureVisible(r);
                 wxRect cell;
                 if (!list->GetSubItemRect(r, c, cell))
                     continue;
@@ -480,7 +483,13 @@ TEST_P(PageLayout, EveryListShowsItsValuesWholeAndInView)
     check.Check(monitor->ValueList(), 2, "empty live data");
     guidriver::Toggle(monitor->SelectAllBox(), true);
     guidriver::Click(monitor->DisplayButton());
-    EXPECT_TRUE(guidriver::PumpUntil([monitor] { return monitor->ValueList()->GetItemCount() > 0; }));
+    // The values come as the page polls the ECU: a round of the event loop
+    // that finds nothing to do (Windows' returns at once) still gives the
+    // poll its time.
+    EXPECT_TRUE(guidriver::PumpUntil([monitor] {
+        wxMilliSleep(2);
+        return monitor->ValueList()->GetItemCount() > 0;
+    }));
     pagetour::Settle();
     check.Check(monitor->ValueList(), 2, "live data");
     guidriver::Click(monitor->DisplayButton()); // stops

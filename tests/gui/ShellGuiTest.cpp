@@ -299,8 +299,29 @@ TEST_F(TarvelGui, NavigationItemsAre35PixelsHighAndScrollSideways)
     wxRect rect;
     ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
     ASSERT_GT(rect.GetRight(), tree->GetClientSize().x);
+#ifndef __WXMSW__
+    // The generic tree scrolls over a virtual area as wide as its widest
+    // item (the native one keeps its scroll range to itself).
     EXPECT_TRUE(tree->HasScrollbar(wxHORIZONTAL));
     EXPECT_GT(tree->GetVirtualSize().x, rect.GetRight());
+#endif
+    // Scrolled sideways as far as it goes, the caption's end comes into view.
+    tree->ScrollToPixels(wxPoint(rect.GetRight(), 0));
+    Pump();
+    wxRect scrolled;
+    ASSERT_TRUE(tree->GetBoundingRect(item, scrolled, true));
+    EXPECT_GT(tree->ScrolledSideways(), 0);
+    EXPECT_EQ(scrolled.x, rect.x - tree->ScrolledSideways());
+    // The caption's text (inside its item, which has a margin either side
+    // on the native tree) ends in view.
+    const int textWidth = tree->GetTextExtent(wide).x;
+    const int textEnd = scrolled.x + (scrolled.width - textWidth) / 2 + textWidth;
+    EXPECT_LE(textEnd, tree->GetClientSize().x)
+        << "scrolled by " << tree->ScrolledSideways() << ", the item " << scrolled.x << "+" << scrolled.width
+        << ", its text " << textWidth;
+    tree->ScrollToPixels(wxPoint(0, 0));
+    Pump();
+    EXPECT_EQ(tree->ScrolledSideways(), 0);
     tarvel::ResetShellServices();
     Frame()->Navigation()->RebuildNavTree();
 }
