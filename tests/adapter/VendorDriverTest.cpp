@@ -41,24 +41,6 @@ using adaptertest::AdapterTest;
 using adaptertest::kRequestId;
 
 #if defined(_WIN32)
-std::wstring Wide(const std::string& s)
-{
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-    std::wstring w(static_cast<size_t>(n > 0 ? n - 1 : 0), L'\0');
-    if (n > 1)
-        MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, &w[0], n);
-    return w;
-}
-
-std::string Utf8(const std::wstring& w)
-{
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
-    if (n > 1)
-        WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, &s[0], n, nullptr, nullptr);
-    return s;
-}
-
 // The fake driver folder, as Windows names it (built beside the test
 // programs' folder).
 std::string FakeDir(const std::string& sub = std::string())
@@ -67,10 +49,10 @@ std::string FakeDir(const std::string& sub = std::string())
     if (!sub.empty())
         relative += "/" + sub;
     std::replace(relative.begin(), relative.end(), '/', '\\');
-    const std::wstring joined = Wide(tarvel::DynamicLibrary::ProgramFolder() + "\\" + relative);
+    const std::wstring joined = tarvel_test::Wide(tarvel::DynamicLibrary::ProgramFolder() + "\\" + relative);
     wchar_t full[MAX_PATH * 4];
     const DWORD n = GetFullPathNameW(joined.c_str(), MAX_PATH * 4, full, nullptr);
-    return n > 0 && n < MAX_PATH * 4 ? Utf8(full) : Utf8(joined);
+    return n > 0 && n < MAX_PATH * 4 ? tarvel_test::Narrow(full) : tarvel_test::Narrow(joined);
 }
 
 std::string InFolder(const std::string& folder, const std::string& file) { return folder + "\\" + file; }
@@ -80,7 +62,7 @@ const char* const kCanlibFile = "canlib32.dll";
 const char* const kXlFile = "vxlapi64.dll";
 const char* const kCh375File = "CHUSBDLL.dll";
 
-void* LoadedModule(const std::string& file) { return GetModuleHandleW(Wide(file).c_str()); }
+void* LoadedModule(const std::string& file) { return GetModuleHandleW(tarvel_test::Wide(file).c_str()); }
 void* ModuleSymbol(void* module, const char* name)
 {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
@@ -105,7 +87,7 @@ public:
         saved_ = n > 0 && n < 32768 ? std::wstring(buffer, n) : std::wstring();
         std::wstring path;
         for (const auto& folder : folders)
-            path += Wide(folder) + L";";
+            path += tarvel_test::Wide(folder) + L";";
         SetEnvironmentVariableW(L"PATH", (path + saved_).c_str());
     }
     ~DllSearchPath() { SetEnvironmentVariableW(L"PATH", saved_.c_str()); }

@@ -66,4 +66,10 @@ inline void UnsetEnv(const char* name)
 #endif
 }
 
+#ifdef _WIN32
+// UTF-8 text as the Windows API's wide text, and back.
+inline std::wstring Wide(const std::string& utf8) { return std::filesystem::u8path(utf8).wstring(); }
+inline std::string Narrow(const std::wstring& wide) { return std::filesystem::path(wide).u8string(); }
+#endif
+
 } // namespace tarvel_test

@@ -52,16 +52,6 @@ constexpr auto kLimit = 90s;
 
 const char* const kSettingsFiles[] = {"LastConfig.xml", "LastStringConfig.xml", "LastStringBackup.xml"};
 
-std::wstring Wide(const std::string& utf8)
-{
-    if (utf8.empty())
-        return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
-    return out;
-}
-
 // A path as Windows names it (a drive letter, backslashes).
 fs::path WindowsPath(const fs::path& path)
 {
@@ -111,17 +101,6 @@ std::string Lower(std::string text)
     return text;
 }
 
-std::string Narrow(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                        nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
 fs::path KnownFolder(REFKNOWNFOLDERID id)
 {
     PWSTR path = nullptr;
@@ -156,13 +135,13 @@ long RunToTheEnd(std::wstring commandLine, std::chrono::seconds limit = kLimit)
     PROCESS_INFORMATION process{};
     if (!job.h || !::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
                                     nullptr, &startup, &process)) {
-        ADD_FAILURE() << "cannot start " << Narrow(commandLine) << ": error " << ::GetLastError();
+        ADD_FAILURE() << "cannot start " << tarvel_test::Narrow(commandLine) << ": error " << ::GetLastError();
         return -1;
     }
     Handle thread(process.hThread);
     Handle program(process.hProcess);
     if (!::AssignProcessToJobObject(job.h, program.h))
-        ADD_FAILURE() << "cannot watch " << Narrow(commandLine) << ": error " << ::GetLastError();
+        ADD_FAILURE() << "cannot watch " << tarvel_test::Narrow(commandLine) << ": error " << ::GetLastError();
     ::ResumeThread(thread.h);
     const auto deadline = Clock::now() + limit;
     DWORD code = STILL_ACTIVE;
@@ -171,7 +150,7 @@ long RunToTheEnd(std::wstring commandLine, std::chrono::seconds limit = kLimit)
     for (;;) {
         JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
         if (!::QueryInformationJobObject(job.h, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr)) {
-            ADD_FAILURE() << "cannot ask after the programs " << Narrow(commandLine) << " started";
+            ADD_FAILURE() << "cannot ask after the programs " << tarvel_test::Narrow(commandLine) << " started";
             break;
         }
         if (info.ActiveProcesses == 0 && code != STILL_ACTIVE)
@@ -181,7 +160,7 @@ long RunToTheEnd(std::wstring commandLine, std::chrono::seconds limit = kLimit)
         std::this_thread::sleep_for(50ms);
     }
     ::TerminateJobObject(job.h, 1);
-    ADD_FAILURE() << Narrow(commandLine) << " did not end within " << limit.count() << " s";
+    ADD_FAILURE() << tarvel_test::Narrow(commandLine) << " did not end within " << limit.count() << " s";
     return -1;
 }
 
@@ -293,7 +272,7 @@ public:
                 wchar_t kind[128] = {};
                 ::GetClassNameW(hwnd, kind, 127);
                 ::GetWindowTextW(hwnd, text, 511);
-                w->out += "  window [" + Narrow(kind) + "] \"" + Narrow(text) + "\"\n";
+                w->out += "  window [" + tarvel_test::Narrow(kind) + "] \"" + tarvel_test::Narrow(text) + "\"\n";
                 ::EnumChildWindows(
                     hwnd,
                     [](HWND child, LPARAM param2) -> BOOL {
@@ -304,7 +283,7 @@ public:
                             ::GetWindowTextW(child, childText, 1023);
                             if (childText[0])
                                 *reinterpret_cast<std::string*>(param2) +=
-                                    "    [" + Narrow(childKind) + "] " + Narrow(childText) + "\n";
+                                    "    [" + tarvel_test::Narrow(childKind) + "] " + tarvel_test::Narrow(childText) + "\n";
                         }
                         return TRUE;
                     },
@@ -542,12 +521,12 @@ TEST(WindowsPackage, InstallsForTheUserRunsReinstallsAndUninstallsKeepingTheSett
     EXPECT_EQ(SettingsIn(folder).size(), 2u); // the program makes the backup itself
     EXPECT_EQ(Lower(ShortcutTarget(shortcut).u8string()), Lower((folder / "tarvel.exe").u8string()));
     EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kUninstallKey, L"DisplayName"), L"Tarvel");
-    EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion"), Wide(TARVEL_VERSION));
-    EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kUninstallKey, L"Publisher"), Wide(TARVEL_COMPANY));
-    EXPECT_EQ(Lower(Narrow(RegistryText(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation"))),
+    EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion"), tarvel_test::Wide(TARVEL_VERSION));
+    EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kUninstallKey, L"Publisher"), tarvel_test::Wide(TARVEL_COMPANY));
+    EXPECT_EQ(Lower(tarvel_test::Narrow(RegistryText(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation"))),
               Lower(folder.u8string()));
     const std::wstring quietUninstall = RegistryText(HKEY_CURRENT_USER, kUninstallKey, L"QuietUninstallString");
-    EXPECT_EQ(Lower(Narrow(quietUninstall)), Lower(Narrow(Quoted(folder / "Uninstall.exe") + L" /S")));
+    EXPECT_EQ(Lower(tarvel_test::Narrow(quietUninstall)), Lower(tarvel_test::Narrow(Quoted(folder / "Uninstall.exe") + L" /S")));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
 
     // The user's choice of adapter (Pellix-II@Kvaser) and 125 kbit/s; the

@@ -2,6 +2,8 @@
 // version information from the project's version, tarvel.exe's manifest,
 // its icon and wx's own resources, and its subsystem. Read back from the
 // files in the program folder as Explorer and the loader read them.
+#include "TestPlatform.h"
+
 #include <gtest/gtest.h>
 
 #ifndef UNICODE
@@ -30,17 +32,6 @@ fs::path ProgramFolder()
     const DWORD n = ::GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
     path.resize(n);
     return fs::path(path).parent_path();
-}
-
-std::string Narrow(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                        nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
 }
 
 std::string ReadBytes(const fs::path& path)
@@ -83,7 +74,7 @@ VersionInfo ReadVersionInfo(const fs::path& file)
                                 L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
         const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
         if (::VerQueryValueW(data.data(), key.c_str(), &value, &length) && length > 0)
-            info.strings[Narrow(name)] = Narrow(std::wstring(static_cast<const wchar_t*>(value), length - 1));
+            info.strings[tarvel_test::Narrow(name)] = tarvel_test::Narrow(std::wstring(static_cast<const wchar_t*>(value), length - 1));
     }
     return info;
 }
@@ -126,7 +117,7 @@ public:
             [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) -> BOOL {
                 auto* out = reinterpret_cast<std::vector<std::string>*>(param);
                 out->push_back(IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<uintptr_t>(name))
-                                                    : Narrow(name));
+                                                    : tarvel_test::Narrow(name));
                 return TRUE;
             },
             reinterpret_cast<LONG_PTR>(&names));
