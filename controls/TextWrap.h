@@ -58,6 +58,9 @@ public:
 
 protected:
     wxSize DoGetBestSize() const override;
+    // None, so that DoGetBestSize is what counts: wxMSW's static text
+    // measures the text GetLabel returns, which is the text unbroken.
+    wxSize DoGetBestClientSize() const override { return wxDefaultSize; }
 
 private:
     void Rewrap();

@@ -106,7 +106,8 @@ bool CABSEOLSensorValueTest::Create(wxWindow* parent)
     // Two results side by side, in small pictures, so the frame stays low
     // enough to be seen whole below the prompt.
     SetResultPictureSize(kResultPictureSize);
-    auto* grid = new wxFlexGridSizer(4, 2, 8);
+    // The pictures keep a margin of their own: the rows need no gap besides.
+    auto* grid = new wxFlexGridSizer(4, 0, 8);
     for (size_t i = 0; i < 7; ++i) {
         labels_[i] = new wxStaticText(results->GetStaticBox(), kLabelIds[i], wxString::FromUTF8(kLabelTexts[i]),
                                       wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);

@@ -16,6 +16,9 @@ namespace {
 // The two lines of a value, as "---\n---" is written.
 const wxSize kValueSize(110, 54);
 const wxSize kLabelSize(200, 54);
+// The part of the page's width a label may take before it breaks into lines,
+// so that its value still stands beside it on a narrow page.
+constexpr double kLabelShare = 0.5;
 
 } // namespace
 
@@ -56,6 +59,8 @@ bool CEOLHeightSensorCalibration::Create(wxWindow* parent)
         currentOut = AddValueLabel(this, grid, current, kValueSize);
         calibrationLabelOut = AddValueLabel(this, grid, calibrationLabel, kLabelSize);
         calibrationOut = AddValueLabel(this, grid, calibration, kValueSize);
+        currentLabelOut->SetWidthShare(kLabelShare);
+        calibrationLabelOut->SetWidthShare(kLabelShare);
         column->Add(grid);
         buttonOut = eolpage::AddButton(this, column, button, caption, std::move(onClick));
         buttonOut->Disable();
