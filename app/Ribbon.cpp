@@ -55,7 +55,7 @@ wxChoice* AddChoice(wxWindow* parent, wxSizer* sizer, int id, int width, const w
     // Windows drop-down list is the height of its open list).
     const auto* box = dynamic_cast<wxBoxSizer*>(sizer);
     const bool column = box && box->GetOrientation() == wxVERTICAL;
-    sizer->Add(choice, 0, wxALL | (column ? wxEXPAND : wxALIGN_CENTER_VERTICAL), 2);
+    sizer->Add(choice, 0, wxALL | (column ? int(wxEXPAND) : int(wxALIGN_CENTER_VERTICAL)), 2);
     return choice;
 }
 

@@ -146,10 +146,11 @@ TEST_P(Walk, OpensInsideTheScreenWithEveryControlInView)
     const wxRect client = ClientOnScreen(frame);
     EXPECT_TRUE(area.Contains(client)) << "the window's inside " << boxonscreen::Describe(client)
                                        << " in the working area " << boxonscreen::Describe(area);
-    if (!frame->IsMaximized())
+    if (!frame->IsMaximized()) {
         EXPECT_TRUE(area.Contains(frame->GetScreenRect()))
             << "the window " << boxonscreen::Describe(frame->GetScreenRect()) << " in the working area "
             << boxonscreen::Describe(area);
+    }
     // The status bar lies outside the client area on Windows: every control
     // lies in the part of the window on the working area.
     const wxRect shown = frame->GetScreenRect().Intersect(area);
@@ -325,16 +326,7 @@ TEST_P(Walk, ANamedFaultFailsItsItem)
     eolrun::RunEveryPage(run, pages, verdicts, [](const std::string& path) { return ReadFile(path); });
     if (HasFatalFailure())
         return;
-    for (int tab : pages) {
-        for (const int32_t* flag : eolrun::FlagsOfPage(tab)) {
-            if (tab == tarvel::TabEolBackupPressure)
-                EXPECT_EQ(*flag, EolFailed);
-            else if (tab == tarvel::TabEolDtc)
-                EXPECT_EQ(*flag, EolNotTested) << "the final gate refused";
-            else
-                EXPECT_EQ(*flag, EolPassed) << "page " << tab;
-        }
-    }
+    eolrun::ExpectOnlyBackupPressureFailed(pages);
     std::vector<std::string> failed;
     for (const std::string& line : verdicts.lines)
         if (line.rfind("√ -- ", 0) != 0 && line.rfind("? -- ", 0) != 0)
@@ -433,8 +425,9 @@ TEST_P(Walk, TheCloseQuestionIsBrokenIntoLinesInsideTheScreenAndEscapeAnswersNo)
     for (const std::string& fault : seen.faults)
         ADD_FAILURE() << fault;
     // The English question is longer than a line the box may have.
-    if (GetParam().index == 1)
+    if (GetParam().index == 1) {
         EXPECT_GE(seen.lines, 2) << "the question stands on one line: " << seen.shownText.utf8_string();
+    }
     EXPECT_EQ(boxonscreen::WithoutBlanks(seen.shownText),
               boxonscreen::WithoutBlanks(wxString::FromUTF8(LanguageText(673))));
 }

@@ -85,6 +85,22 @@ inline std::vector<int32_t*> FlagsOfPage(int tab)
     }
 }
 
+// After a run on the trailer without backup pressure: that page's item
+// failed, the final gate refused the fault check, every other item passed.
+inline void ExpectOnlyBackupPressureFailed(const std::vector<int>& pages)
+{
+    for (int tab : pages) {
+        for (const int32_t* flag : FlagsOfPage(tab)) {
+            if (tab == tarvel::TabEolBackupPressure)
+                EXPECT_EQ(*flag, EolFailed);
+            else if (tab == tarvel::TabEolDtc)
+                EXPECT_EQ(*flag, EolNotTested) << "the final gate refused";
+            else
+                EXPECT_EQ(*flag, EolPassed) << "page " << tab;
+        }
+    }
+}
+
 class EolRun : public simworldtest::VirtualTimeProgram {
 public:
     // The end-of-line pages the navigation offers, in its order (the results

@@ -140,16 +140,7 @@ TEST(EolRunGui, ANamedFaultFailsItsItemAndNothingElse)
     if (HasFatalFailure())
         return;
 
-    for (int tab : pages) {
-        for (const int32_t* flag : FlagsOfPage(tab)) {
-            if (tab == tarvel::TabEolBackupPressure)
-                EXPECT_EQ(*flag, EolFailed);
-            else if (tab == tarvel::TabEolDtc)
-                EXPECT_EQ(*flag, EolNotTested) << "the final gate refused";
-            else
-                EXPECT_EQ(*flag, EolPassed) << "page " << tab;
-        }
-    }
+    ExpectOnlyBackupPressureFailed(pages);
     ASSERT_NE(sim::BuiltInEcu(), nullptr);
     EXPECT_NE(sim::BuiltInEcu()->Did(sim::trailerdata::kDidEolMarker), (std::vector<uint8_t>{1}));
 
