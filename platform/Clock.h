@@ -17,6 +17,12 @@ public:
     // Lets time pass. A virtual clock advances and runs what fell due.
     virtual void SleepUs(uint64_t us) = 0;
 
+    // The period to give a window timer that is asked to fire `ms`
+    // milliseconds from now. The system's own timers go as the system has
+    // them (the default); a clock that models another system's timer tick
+    // (benchmarks) says how late such a timer would fire there.
+    virtual uint32_t WindowTimerMs(uint32_t ms) const { return ms; }
+
     uint64_t NowMs() const { return NowUs() / 1000; }
     void SleepMs(uint64_t ms) { SleepUs(ms * 1000); }
 };
