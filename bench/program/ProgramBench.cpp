@@ -164,6 +164,44 @@ private:
     int depth_ = 0;
 };
 
+// Times the page's drawing of its state and the waits' window events while
+// it lives; a box the benchmark holds opens from `beforePump`.
+class Instruments {
+public:
+    explicit Instruments(CTarvelPage* page)
+        : logic_(page->Logic()), render_(logic_->ChangedObserver()), programPump_(tarvel::GetPump()),
+          pump_(programPump_)
+    {
+        logic_->SetChangedObserver([this] {
+            const uint64_t from = RealNowUs();
+            if (render_)
+                render_();
+            renderUs += RealNowUs() - from;
+            ++renders;
+        });
+        tarvel::SetPump(&pump_);
+    }
+    ~Instruments()
+    {
+        tarvel::SetPump(&programPump_);
+        logic_->SetChangedObserver(render_);
+    }
+    Instruments(const Instruments&) = delete;
+    Instruments& operator=(const Instruments&) = delete;
+
+    uint64_t EventsUs() const { return pump_.eventsUs; }
+    void BeforePump(std::function<void()> what) { pump_.beforePump = std::move(what); }
+
+    uint64_t renderUs = 0;
+    uint64_t renders = 0;
+
+private:
+    tarvel::PageLogic* logic_;
+    std::function<void()> render_;
+    tarvel::MessagePump& programPump_;
+    TimedPump pump_;
+};
+
 // Records the boxes and when "Download Success" came.
 class TimedPrompter : public tarvel::RecordingPrompter {
 public:
@@ -288,6 +326,8 @@ unsigned Channel(int kbit) { return kbit == 125 ? 0u : 1u; }
 
 bool StartAndConnect(tarvel_test::ProgramUnderTest& program, const char* name, int kbit, std::string& error)
 {
+    // As a program that starts anew: nothing of the one before.
+    tarvel_test::ResetAllGlobals();
     program.arguments = {"--simulate"};
     if (!pagetour::StartIn(program, name, kEnglish)) {
         error = "the program did not start";
@@ -419,23 +459,12 @@ DownloadFigures Download(const DownloadOptions& options)
     bus->SetRecording(true);
     const size_t recordedBefore = bus->Recorded().size();
 
-    // The page's drawing of its state, timed.
-    tarvel::PageLogic* logic = page->Logic();
-    const std::function<void()> render = logic->ChangedObserver();
-    logic->SetChangedObserver([&figures, render] {
-        const uint64_t from = RealNowUs();
-        if (render)
-            render();
-        figures.renderUs += RealNowUs() - from;
-        ++figures.renders;
-    });
-    tarvel::MessagePump& programPump = tarvel::GetPump();
-    TimedPump pump(programPump);
+    auto instruments = std::make_unique<Instruments>(page);
     bool held = false;
     if (options.hold) {
         // Once the held block's first frame is out, a box opens from the
         // wait's pump, as a handler's box does.
-        pump.beforePump = [&held, page] {
+        instruments->BeforePump([&held, page] {
             if (held || tarvel::UdsRequest.size() < 2 || tarvel::UdsRequest[0] != 0x36 ||
                 tarvel::UdsRequest[1] != static_cast<uint8_t>(kHeldBlock) ||
                 tarvel::TheIsoTpLink().TxState() != tarvel::IsoTpLink::TxAwaitingFlowControl)
@@ -445,9 +474,8 @@ DownloadFigures Download(const DownloadOptions& options)
                 HoldBox(kHoldMs);
                 downloadtest::Click(page, CEPBDownLoad::ID_CANCEL_DOWNLOAD);
             });
-        };
+        });
     }
-    tarvel::SetPump(&pump);
     std::unique_ptr<TickClock> tick;
     if (options.tickUs != 0) {
         tick = std::make_unique<TickClock>(options.tickUs);
@@ -461,9 +489,10 @@ DownloadFigures Download(const DownloadOptions& options)
         downloadtest::Click(page, CEPBDownLoad::ID_START_DOWNLOAD);
     }
     tarvel::SetClock(nullptr);
-    tarvel::SetPump(&programPump);
-    logic->SetChangedObserver(render);
-    figures.eventsUs = pump.eventsUs;
+    figures.renderUs = instruments->renderUs;
+    figures.renders = instruments->renders;
+    figures.eventsUs = instruments->EventsUs();
+    instruments.reset();
 
     const std::vector<BusFrame> frames = Frames(bus->Recorded(), recordedBefore, bus->Bitrate());
     bus->SetRecording(false);
@@ -564,6 +593,9 @@ struct ReadFigures {
     bool ok = false;
     std::string error;
     uint64_t durationUs = 0;
+    uint64_t renderUs = 0;
+    uint64_t eventsUs = 0;
+    uint64_t renders = 0;
     double separationMs = 0;
     double answerMs = 0;
 };
@@ -637,10 +669,14 @@ ReadFigures RealRead()
     TimedPrompter boxes;
     uint64_t start = 0, end = 0;
     {
+        Instruments instruments(page);
         tarvel::ScopedPrompter scoped(boxes);
         start = RealNowUs();
         downloadtest::Click(page, CODR_Info::kReadButtonId);
         end = RealNowUs();
+        figures.renderUs = instruments.renderUs;
+        figures.renders = instruments.renders;
+        figures.eventsUs = instruments.EventsUs();
     }
     const std::vector<BusFrame> frames = Frames(bus->Recorded(), recordedBefore, bus->Bitrate());
     bus->SetRecording(false);
@@ -675,6 +711,9 @@ void BM_RecorderRead(benchmark::State& state)
     state.counters["real_to_model"] = double(real.durationUs) / double(model.durationUs);
     state.counters["separation_ms"] = real.separationMs;
     state.counters["answer_ms"] = real.answerMs;
+    state.counters["render_ms"] = double(real.renderUs) / 1000.0;
+    state.counters["events_ms"] = double(real.eventsUs) / 1000.0;
+    state.counters["renders"] = double(real.renders);
 }
 BENCHMARK(BM_RecorderRead)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
