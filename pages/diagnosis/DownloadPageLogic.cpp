@@ -81,7 +81,8 @@ std::string SoftwareVersionText(const std::vector<uint8_t>& version)
     return text;
 }
 
-DownloadPageLogic::DownloadPageLogic(const tarvel::PageContext& context) : PageLogic(kTab, context)
+DownloadPageLogic::DownloadPageLogic(const tarvel::PageContext& context)
+    : PageLogic(kTab, context), progressTimer_(context.timers.Create([this] { OnProgressTimer(); }))
 {
     // The response time-out holds from program load, so the start-up does not
     // pause for the link as well.
@@ -104,10 +105,26 @@ void DownloadPageLogic::Box(int textRow)
                             tarvel::MsgIcon::Exclamation, tarvel::MsgButtons::Ok);
 }
 
+void DownloadPageLogic::Show()
+{
+    progressHeld_ = false;
+    progressTimer_->Stop();
+    shownOnce_ = true;
+    shownAtMs_ = Context().clock.NowMs();
+    Changed();
+}
+
+void DownloadPageLogic::OnProgressTimer()
+{
+    progressTimer_->Stop();
+    if (progressHeld_)
+        Show();
+}
+
 void DownloadPageLogic::AppendMessage(const std::string& line)
 {
     state_.messages.push_back(line);
-    Changed();
+    Show();
 }
 
 void DownloadPageLogic::SetProgress(int position, int range, const std::string& percentText)
@@ -116,7 +133,16 @@ void DownloadPageLogic::SetProgress(int position, int range, const std::string& 
     state_.progressRange = range;
     state_.percentText = percentText;
     state_.percentColour = kDownloadPercentColour;
-    Changed();
+    const uint64_t now = Context().clock.NowMs();
+    const uint64_t since = now - shownAtMs_;
+    if (!shownOnce_ || position >= range || since >= kProgressShowMs) {
+        Show();
+        return;
+    }
+    // Shown once its time has come, unless something else shows it first.
+    progressHeld_ = true;
+    if (!progressTimer_->IsRunning())
+        progressTimer_->Start(static_cast<uint32_t>(kProgressShowMs - since));
 }
 
 void DownloadPageLogic::ResetProgress()
@@ -124,13 +150,15 @@ void DownloadPageLogic::ResetProgress()
     state_.progressPosition = 0;
     state_.percentText = "0%";
     state_.percentColour = kDownloadPercentColour;
-    Changed();
+    Show();
 }
 
 void DownloadPageLogic::EnableCancel(bool enabled)
 {
+    if (state_.cancelEnabled == enabled)
+        return;
     state_.cancelEnabled = enabled;
-    Changed();
+    Show();
 }
 
 void DownloadPageLogic::OnOpenFile()

@@ -8,8 +8,11 @@
 #include "DownloadPageState.h"
 #include "PageHostTable.h"
 #include "PageLogic.h"
+#include "Timer.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,12 @@ enum class StartDownloadOutcome {
 class DownloadPageLogic : public tarvel::PageLogic {
 public:
     static constexpr int kTab = tarvel::TabProgramDownload;
+    // While blocks go out, their progress shows at the pace the eye needs,
+    // not after every block: showing it takes the window's thread, and the
+    // next block waits for it. A progress held back shows at most this long
+    // after the one shown before it; the full bar and everything else (a
+    // line, the bar back at 0, Cancel) show at once.
+    static constexpr uint32_t kProgressShowMs = 100;
 
     // The page's start-up, while the view creates its pages: Cancel is
     // disabled and the UDS link is reset (time-out, both sides, block length).
@@ -76,6 +85,8 @@ public:
 
     // For the download sequence: the list, the progress display, Cancel.
     void AppendMessage(const std::string& line);
+    // The state holds the progress at once; the page shows it at the pace
+    // above (kProgressShowMs).
     void SetProgress(int position, int range, const std::string& percentText);
     void ResetProgress();
     void EnableCancel(bool enabled);
@@ -91,6 +102,9 @@ public:
 
 private:
     void Box(int textRow);
+    // Tells the page to show the state, the progress held back included.
+    void Show();
+    void OnProgressTimer();
     // Start Download's last step: waits for the link, then runs the sequence.
     StartDownloadOutcome StartWhenTheLinkIsFree();
 
@@ -103,6 +117,12 @@ private:
     bool closingProgram_ = false;
     bool awaitingRestart_ = false;
     bool sequenceEnded_ = false;
+    // The progress the page has not shown yet, and when it last showed the
+    // state (clock milliseconds; none before the first).
+    bool progressHeld_ = false;
+    bool shownOnce_ = false;
+    uint64_t shownAtMs_ = 0;
+    std::unique_ptr<tarvel::Timer> progressTimer_;
 };
 
 // How a software file's version shows in the message list: its characters
