@@ -3,6 +3,7 @@
 #include "CanPort.h"
 #include "Clock.h"
 #include "DelayPumping.h"
+#include "FrameArrival.h"
 #include "Prompter.h"
 #include "Pump.h"
 #include "UdsServices.h"
@@ -41,6 +42,10 @@ std::atomic<uint32_t> g_announcedPendingMs{0};
 thread_local bool t_lastRefused = false;
 thread_local uint32_t t_lastAnnounced = 0;
 
+// While frames go or come, a wait serves the window's events this often,
+// not after every frame: a request handed over frame by frame would wait
+// for the window between any two of its frames, and the bus with it.
+constexpr uint64_t kPumpWhileBusyUs = 1000;
 // How long the pump's held work may poll in one turn.
 constexpr uint64_t kServeTurnUs = 2000;
 // The longest a held turn may go on when it came late (ServeHeldWait).
@@ -358,6 +363,7 @@ void AwaitBackground()
     IsoTpLink& link = TheIsoTpLink();
     Clock& clock = GetClock();
     while (BackgroundOutHere()) {
+        const uint64_t arrivals = FrameArrivals();
         const bool progress = BackgroundRound();
         if (!BackgroundOutHere())
             break;
@@ -371,7 +377,7 @@ void AwaitBackground()
         if (!progress) {
             const uint64_t sleepUs = link.IdleSleepUs(1000);
             if (sleepUs > 0)
-                clock.SleepUs(sleepUs);
+                clock.SleepUntilFrameUs(sleepUs, arrivals);
         }
     }
 }
@@ -419,23 +425,32 @@ int WaitCore(uint8_t sid, const std::string& caption, bool quiet)
     // this loop for as long as it stays open: the pump goes on serving the
     // link meanwhile.
     GetPump().SetHeldWork(ServeHeldWait);
+    uint64_t pumpedUs = 0;
+    bool pumpedOnce = false;
     while (run.result < 0) {
+        // A frame that comes in from here on ends the sleep below.
+        const uint64_t arrivals = FrameArrivals();
         g_roundRunning = true;
         const bool progress = WaitRound(run);
         g_roundRunning = false;
         if (run.result >= 0)
             break;
-        GetPump().PumpPending();
-        if (run.result >= 0)
-            break; // served to its end while a handler held the thread
-        if (GetPump().QuitRequested()) {
-            run.result = 0;
-            break;
+        const uint64_t now = clock.NowUs();
+        if (!progress || !pumpedOnce || now - pumpedUs >= kPumpWhileBusyUs) {
+            pumpedOnce = true;
+            pumpedUs = now;
+            GetPump().PumpPending();
+            if (run.result >= 0)
+                break; // served to its end while a handler held the thread
+            if (GetPump().QuitRequested()) {
+                run.result = 0;
+                break;
+            }
         }
         if (!progress) {
             const uint64_t sleepUs = link.IdleSleepUs(1000);
             if (sleepUs > 0)
-                clock.SleepUs(sleepUs);
+                clock.SleepUntilFrameUs(sleepUs, arrivals);
         }
     }
     GetPump().SetHeldWork({});

@@ -1,5 +1,7 @@
 #include "Clock.h"
 
+#include "FrameArrival.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -59,6 +61,15 @@ void RealClock::SleepUs(uint64_t us)
     std::this_thread::sleep_for(std::chrono::microseconds(us));
 }
 
+void RealClock::SleepUntilFrameUs(uint64_t us, uint64_t arrivalsSeen)
+{
+    if (us == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    AwaitFrameArrival(NowUs() + us, arrivalsSeen);
+}
+
 namespace {
 RealClock& TheRealClock()
 {
@@ -67,6 +78,8 @@ RealClock& TheRealClock()
 }
 std::atomic<Clock*> g_clock{nullptr};
 } // namespace
+
+uint64_t Scheduler::TaskTimeUs() const { return GetClock().NowUs(); }
 
 Clock& GetClock()
 {
