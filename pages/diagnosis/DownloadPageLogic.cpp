@@ -82,7 +82,7 @@ std::string SoftwareVersionText(const std::vector<uint8_t>& version)
 }
 
 DownloadPageLogic::DownloadPageLogic(const tarvel::PageContext& context)
-    : PageLogic(kTab, context), progressTimer_(context.timers.Create([this] { OnProgressTimer(); }))
+    : PageLogic(kTab, context), pace_(context, kProgressShowMs, [this] { Changed(); })
 {
     // The response time-out holds from program load, so the start-up does not
     // pause for the link as well.
@@ -105,22 +105,6 @@ void DownloadPageLogic::Box(int textRow)
                             tarvel::MsgIcon::Exclamation, tarvel::MsgButtons::Ok);
 }
 
-void DownloadPageLogic::Show()
-{
-    progressHeld_ = false;
-    progressTimer_->Stop();
-    shownOnce_ = true;
-    shownAtMs_ = Context().clock.NowMs();
-    Changed();
-}
-
-void DownloadPageLogic::OnProgressTimer()
-{
-    progressTimer_->Stop();
-    if (progressHeld_)
-        Show();
-}
-
 void DownloadPageLogic::AppendMessage(const std::string& line)
 {
     state_.messages.push_back(line);
@@ -133,16 +117,8 @@ void DownloadPageLogic::SetProgress(int position, int range, const std::string& 
     state_.progressRange = range;
     state_.percentText = percentText;
     state_.percentColour = kDownloadPercentColour;
-    const uint64_t now = Context().clock.NowMs();
-    const uint64_t since = now - shownAtMs_;
-    if (!shownOnce_ || position >= range || since >= kProgressShowMs) {
-        Show();
-        return;
-    }
-    // Shown once its time has come, unless something else shows it first.
-    progressHeld_ = true;
-    if (!progressTimer_->IsRunning())
-        progressTimer_->Start(static_cast<uint32_t>(kProgressShowMs - since));
+    // The full bar at once.
+    pace_.Progress(position >= range);
 }
 
 void DownloadPageLogic::ResetProgress()

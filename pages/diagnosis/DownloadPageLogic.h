@@ -8,11 +8,10 @@
 #include "DownloadPageState.h"
 #include "PageHostTable.h"
 #include "PageLogic.h"
-#include "Timer.h"
+#include "ShowingPace.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,8 +102,7 @@ public:
 private:
     void Box(int textRow);
     // Tells the page to show the state, the progress held back included.
-    void Show();
-    void OnProgressTimer();
+    void Show() { pace_.Now(); }
     // Start Download's last step: waits for the link, then runs the sequence.
     StartDownloadOutcome StartWhenTheLinkIsFree();
 
@@ -117,12 +115,7 @@ private:
     bool closingProgram_ = false;
     bool awaitingRestart_ = false;
     bool sequenceEnded_ = false;
-    // The progress the page has not shown yet, and when it last showed the
-    // state (clock milliseconds; none before the first).
-    bool progressHeld_ = false;
-    bool shownOnce_ = false;
-    uint64_t shownAtMs_ = 0;
-    std::unique_ptr<tarvel::Timer> progressTimer_;
+    tarvel::ShowingPace pace_;
 };
 
 // How a software file's version shows in the message list: its characters
