@@ -9,12 +9,17 @@
 // BM_Download: a 256 KiB software file downloaded through the download page,
 // from the click on Start Download to the "Download Success" box. The
 // arguments: the ECU's maximum block length (maxNumberOfBlockLength; the
-// default ECU announces 1026), the bus's bit rate in kbit/s, and the timer
-// tick of the system the program runs on (tick_us; 0: this system's own). A
-// tick of 15625 us models Windows' default timer: every sleep of the program
-// and every window timer ends on the next tick at or after its due time, a
-// window timer no sooner than 10 ms after it was set. A tick of 1000 us
-// models the 1 ms period the program asks Windows for.
+// default ECU announces 1026), the bus's bit rate in kbit/s, the timer tick
+// of the system the program runs on (tick_us; 0: this system's own) and
+// whether the program's sleeps end when due whatever the tick
+// (precise_sleeps). The ticks model Windows: 15625 us is its default tick, on
+// which every sleep and every window timer of the program ends (the program
+// neither asked for a finer period nor slept on waitable timers); 1000 us is
+// the 1 ms period the program asks for while an adapter is open; with
+// precise_sleeps the program's sleeps are its high-resolution waitable
+// timers, as the Windows program has them. A window timer fires no sooner
+// than 10 ms after it was set. On a modelled tick the waits for the link
+// poll as they do over a vendor's driver, with no word of a frame coming in.
 //   click_to_box_s       Start Download clicked to the "Download Success" box
 //   transfer_s           the first TransferData frame's start to the end of
 //                        the last block's answer, on the bus
@@ -22,6 +27,11 @@
 //   block_bus_ms         bus time per block: its frames and its answer
 //   block_host_ms        the rest of each block's period (first frame to the
 //                        next block's first frame): the program's own time
+//   wait_flow_control_ms, wait_first_frame_ms, wait_frames_ms,
+//   wait_answer_ms       where the bus stood idle within a block, per block:
+//                        waiting for the ECU's flow control, for the tester's
+//                        first consecutive frame after it, between the
+//                        tester's consecutive frames, for the ECU's answer
 //   turnaround_ms        a block's answer off the bus to the next block's
 //                        first frame on it, on average
 //   longest_turnaround_ms  the longest of them
@@ -34,7 +44,7 @@
 // BM_HeldWait: the same download with a box held open over the wait of its
 // 8th block, opened right after the block's first frame went out: the link
 // is served by the pump's held work, from a window timer, until the box
-// closes (400 ms); then Cancel. tick_us as above.
+// closes (400 ms); then Cancel. tick_us and precise_sleeps as above.
 //   held_exchange_ms     the block's first frame to the end of its answer
 //   held_bus_load_pct    the block's bus time / held_exchange_ms
 //   flow_control_to_frames_ms  the ECU's flow control off the bus to the
@@ -44,15 +54,19 @@
 // BM_RecorderRead: a full read of the simulated ECU's recorder (600 trips)
 // through the recorder page in the running program, against the same read
 // in its model: the program's composition on the virtual clock, where every
-// separation time and answer time lasts exactly what it is modelled to.
+// separation time (the tester asks for STmin 5 ms), answer time and pause
+// lasts exactly what it is modelled to, and the program costs no time.
 //   real_s, model_s      the read in the running program and in its model
 //   real_to_model        real_s / model_s
-//   separation_ms        the gap the ECU keeps between its consecutive
-//                        frames (STmin 5 ms asked for), on average, as the
-//                        bus saw it in the running program
-//   answer_ms            the ECU's answer time: the request's last frame off
-//                        the bus to the answer's first frame on it, on
-//                        average, as the bus saw it (0 in the model)
+//   bus_share_pct        bus time of the read's frames / real_s
+//   render_ms, events_ms, renders  as above
+//   pumps, slow_pumps    the waits' dispatches of window events, and those
+//                        of them that took 1 ms or more
+//
+// Both runs in the program report how late the simulated world's tasks ran
+// (its frames, answers and timers) against the time each was due:
+//   world_tasks, world_late_avg_ms, world_late_max_ms  (the most since the
+//                        world started)
 //
 // Needs a display; on Linux run it on a 1024 x 768 screen of its own:
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bin/bench_program
@@ -75,6 +89,7 @@
 #include "Pump.h"
 #include "Ribbon.h"
 #include "ShellGlobals.h"
+#include "SimBuiltInWorld.h"
 #include "SimEcu.h"
 #include "SimWorld.h"
 #include "UdsEngine.h"
@@ -108,12 +123,16 @@ uint64_t RealNowUs()
 
 // ---- Windows' timer tick, modelled ------------------------------------------
 
-// Sleeps end on the next tick at or after their due time; a window timer
-// fires on the next tick at or after its due time, and no sooner than 10 ms
-// after it was set. Time itself is the real clock's.
+// A window timer fires on the next tick at or after its due time, and no
+// sooner than 10 ms after it was set; a sleep ends on the next tick at or
+// after its due time, unless the program sleeps on a high-resolution
+// waitable timer (`preciseSleeps`), which ends when it is due whatever the
+// tick. The waits for the link sleep as they do over a vendor's driver,
+// which tells of no frame as it comes in (FrameArrival.h): each sleep lasts
+// its time. Time itself is the real clock's.
 class TickClock : public tarvel::Clock {
 public:
-    explicit TickClock(uint64_t tickUs) : tickUs_(tickUs) {}
+    TickClock(uint64_t tickUs, bool preciseSleeps) : tickUs_(tickUs), preciseSleeps_(preciseSleeps) {}
     uint64_t NowUs() const override { return real_.NowUs(); }
     void SleepUs(uint64_t us) override
     {
@@ -122,7 +141,7 @@ public:
             return;
         }
         const uint64_t now = real_.NowUs();
-        real_.SleepUs(NextTick(now + us) - now);
+        real_.SleepUs(preciseSleeps_ ? us : NextTick(now + us) - now);
     }
     uint32_t WindowTimerMs(uint32_t ms) const override
     {
@@ -135,6 +154,7 @@ private:
     uint64_t NextTick(uint64_t us) const { return (us + tickUs_ - 1) / tickUs_ * tickUs_; }
     mutable tarvel::RealClock real_;
     uint64_t tickUs_;
+    bool preciseSleeps_;
 };
 
 // ---- What the program's waits spend on window events ------------------------
@@ -149,14 +169,21 @@ public:
         const bool outermost = depth_++ == 0;
         const uint64_t from = RealNowUs();
         inner_.PumpPending();
-        if (outermost)
-            eventsUs += RealNowUs() - from;
+        if (outermost) {
+            const uint64_t spent = RealNowUs() - from;
+            eventsUs += spent;
+            ++pumps;
+            if (spent >= 1000)
+                ++slowPumps;
+        }
         --depth_;
     }
     bool QuitRequested() const override { return inner_.QuitRequested(); }
     void SetHeldWork(tarvel::HeldWork work) override { inner_.SetHeldWork(std::move(work)); }
 
     uint64_t eventsUs = 0;
+    uint64_t pumps = 0;
+    uint64_t slowPumps = 0; // 1 ms or more
     std::function<void()> beforePump;
 
 private:
@@ -190,6 +217,8 @@ public:
     Instruments& operator=(const Instruments&) = delete;
 
     uint64_t EventsUs() const { return pump_.eventsUs; }
+    uint64_t Pumps() const { return pump_.pumps; }
+    uint64_t SlowPumps() const { return pump_.slowPumps; }
     void BeforePump(std::function<void()> what) { pump_.beforePump = std::move(what); }
 
     uint64_t renderUs = 0;
@@ -265,6 +294,15 @@ struct TransferFigures {
     uint64_t busUs = 0;
     double blockBusMs = 0;
     double blockHostMs = 0;
+    // Where the bus stood idle in a block, per block on average: waiting for
+    // the ECU's flow control after the first frame, for the tester's first
+    // consecutive frame after it, between the tester's consecutive frames,
+    // for the ECU's answer after the last one, and for the tester's next
+    // block after the answer (its turnaround).
+    double flowControlMs = 0;
+    double firstFrameMs = 0;
+    double framesMs = 0;
+    double answerMs = 0;
     double turnaroundMs = 0;
     double longestTurnaroundMs = 0;
 };
@@ -279,43 +317,89 @@ TransferFigures Transfer(const std::vector<BusFrame>& frames)
             starts.push_back(i);
     if (starts.empty())
         return t;
-    std::vector<uint64_t> answers;
+    std::vector<size_t> answers;
     for (size_t b = 0; b < starts.size(); ++b) {
         const size_t until = b + 1 < starts.size() ? starts[b + 1] : frames.size();
-        uint64_t answer = 0;
+        size_t answer = 0;
         for (size_t i = starts[b]; i < until && answer == 0; ++i)
             if (TransferAnswer(frames[i]))
-                answer = frames[i].endUs;
+                answer = i;
         if (answer == 0)
             return t;
         answers.push_back(answer);
     }
     t.blocks = static_cast<uint32_t>(starts.size());
     t.startUs = frames[starts.front()].startUs;
-    t.endUs = answers.back();
-    double periodUs = 0, blockBusUs = 0, turnaroundUs = 0;
+    t.endUs = frames[answers.back()].endUs;
+    double periodUs = 0, blockBusUs = 0, flowControlUs = 0, firstFrameUs = 0, framesUs = 0, answerUs = 0,
+           turnaroundUs = 0;
+    const size_t counted = starts.size() > 1 ? starts.size() - 1 : 1;
     for (size_t b = 0; b < starts.size(); ++b) {
-        const size_t until = b + 1 < starts.size() ? starts[b + 1] : frames.size();
         uint64_t bus = 0;
-        for (size_t i = starts[b]; i < until; ++i)
-            if (frames[i].endUs <= answers[b])
-                bus += frames[i].BusUs();
+        const bool last = b + 1 == starts.size();
+        for (size_t i = starts[b]; i <= answers[b]; ++i) {
+            bus += frames[i].BusUs();
+            if (i == answers[b] || last)
+                continue;
+            // The idle bus before the frame after this one.
+            const BusFrame& f = frames[i];
+            const BusFrame& next = frames[i + 1];
+            const double idle = next.startUs > f.endUs ? double(next.startUs - f.endUs) : 0.0;
+            if (f.Request() && f.Pci() == 1)
+                flowControlUs += idle;
+            else if (f.Response() && f.Pci() == 3)
+                firstFrameUs += idle;
+            else if (next.Response())
+                answerUs += idle;
+            else
+                framesUs += idle;
+        }
         t.busUs += bus;
-        if (b + 1 < starts.size()) {
+        if (!last) {
             const uint64_t next = frames[starts[b + 1]].startUs;
+            const uint64_t answered = frames[answers[b]].endUs;
             periodUs += double(next - frames[starts[b]].startUs);
             blockBusUs += double(bus);
-            const double turnaround = next > answers[b] ? double(next - answers[b]) : 0.0;
+            const double turnaround = next > answered ? double(next - answered) : 0.0;
             turnaroundUs += turnaround;
             t.longestTurnaroundMs = std::max(t.longestTurnaroundMs, turnaround / 1000.0);
         }
     }
-    const double gaps = double(starts.size() > 1 ? starts.size() - 1 : 1);
-    t.blockBusMs = blockBusUs / gaps / 1000.0;
-    t.blockHostMs = (periodUs - blockBusUs) / gaps / 1000.0;
-    t.turnaroundMs = turnaroundUs / gaps / 1000.0;
+    const double n = double(counted) * 1000.0;
+    t.blockBusMs = blockBusUs / n;
+    t.blockHostMs = (periodUs - blockBusUs) / n;
+    t.flowControlMs = flowControlUs / n;
+    t.firstFrameMs = firstFrameUs / n;
+    t.framesMs = framesUs / n;
+    t.answerMs = answerUs / n;
+    t.turnaroundMs = turnaroundUs / n;
     t.ok = true;
     return t;
+}
+
+// How late the simulated world's tasks ran between two readings.
+struct WorldLateness {
+    double tasks = 0;
+    double averageMs = 0;
+    double mostMs = 0;
+};
+
+WorldLateness Between(const tarvel::RealTimeScheduler::Lateness& before,
+                      const tarvel::RealTimeScheduler::Lateness& after)
+{
+    WorldLateness w;
+    const uint64_t tasks = after.tasks - before.tasks;
+    w.tasks = double(tasks);
+    w.averageMs = tasks ? double(after.totalUs - before.totalUs) / double(tasks) / 1000.0 : 0.0;
+    w.mostMs = double(after.mostUs) / 1000.0;
+    return w;
+}
+
+void ReportWorld(benchmark::State& state, const WorldLateness& w)
+{
+    state.counters["world_tasks"] = w.tasks;
+    state.counters["world_late_avg_ms"] = w.averageMs;
+    state.counters["world_late_max_ms"] = w.mostMs;
 }
 
 // ---- The program, started and connected --------------------------------------
@@ -360,6 +444,7 @@ struct DownloadOptions {
     int maxBlock = 1026;
     int kbit = 500;
     uint64_t tickUs = 0;
+    bool preciseSleeps = false;
     bool hold = false; // a box over the wait of block kHeldBlock, then Cancel
 };
 
@@ -375,6 +460,7 @@ struct DownloadFigures {
     uint64_t heldExchangeUs = 0;
     uint64_t heldBusUs = 0;
     uint64_t flowControlToFramesUs = 0;
+    WorldLateness world;
 };
 
 // The held block's exchange: its first frame to the end of its answer.
@@ -478,16 +564,18 @@ DownloadFigures Download(const DownloadOptions& options)
     }
     std::unique_ptr<TickClock> tick;
     if (options.tickUs != 0) {
-        tick = std::make_unique<TickClock>(options.tickUs);
+        tick = std::make_unique<TickClock>(options.tickUs, options.preciseSleeps);
         tarvel::SetClock(tick.get());
     }
     TimedPrompter boxes;
     uint64_t clickUs = 0;
+    const auto lateBefore = sim::BuiltInWorldLateness();
     {
         tarvel::ScopedPrompter scoped(boxes);
         clickUs = RealNowUs();
         downloadtest::Click(page, CEPBDownLoad::ID_START_DOWNLOAD);
     }
+    figures.world = Between(lateBefore, sim::BuiltInWorldLateness());
     tarvel::SetClock(nullptr);
     figures.renderUs = instruments->renderUs;
     figures.renders = instruments->renders;
@@ -524,6 +612,7 @@ void BM_Download(benchmark::State& state)
     options.maxBlock = static_cast<int>(state.range(0));
     options.kbit = static_cast<int>(state.range(1));
     options.tickUs = static_cast<uint64_t>(state.range(2));
+    options.preciseSleeps = state.range(3) != 0;
     DownloadFigures figures;
     for (auto _ : state) {
         figures = Download(options);
@@ -541,21 +630,27 @@ void BM_Download(benchmark::State& state)
     state.counters["blocks"] = t.blocks;
     state.counters["block_bus_ms"] = t.blockBusMs;
     state.counters["block_host_ms"] = t.blockHostMs;
+    state.counters["wait_flow_control_ms"] = t.flowControlMs;
+    state.counters["wait_first_frame_ms"] = t.firstFrameMs;
+    state.counters["wait_frames_ms"] = t.framesMs;
+    state.counters["wait_answer_ms"] = t.answerMs;
     state.counters["turnaround_ms"] = t.turnaroundMs;
     state.counters["longest_turnaround_ms"] = t.longestTurnaroundMs;
     state.counters["render_ms"] = double(figures.renderUs) / 1000.0;
     state.counters["events_ms"] = double(figures.eventsUs) / 1000.0;
     state.counters["drawing_ms"] = double(figures.renderUs + figures.eventsUs) / 1000.0;
     state.counters["renders"] = double(figures.renders);
+    ReportWorld(state, figures.world);
 }
 BENCHMARK(BM_Download)
-    ->ArgNames({"max_block", "kbit", "tick_us"})
-    ->Args({1026, 500, 0})
-    ->Args({258, 500, 0})
-    ->Args({4095, 500, 0})
-    ->Args({1026, 125, 0})
-    ->Args({1026, 500, 1000})
-    ->Args({1026, 500, 15625})
+    ->ArgNames({"max_block", "kbit", "tick_us", "precise_sleeps"})
+    ->Args({1026, 500, 0, 0})
+    ->Args({258, 500, 0, 0})
+    ->Args({4095, 500, 0, 0})
+    ->Args({1026, 125, 0, 0})
+    ->Args({1026, 500, 15625, 0})
+    ->Args({1026, 500, 1000, 0})
+    ->Args({1026, 500, 1000, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -564,6 +659,7 @@ void BM_HeldWait(benchmark::State& state)
 {
     DownloadOptions options;
     options.tickUs = static_cast<uint64_t>(state.range(0));
+    options.preciseSleeps = state.range(1) != 0;
     options.hold = true;
     DownloadFigures figures;
     for (auto _ : state) {
@@ -579,10 +675,11 @@ void BM_HeldWait(benchmark::State& state)
     state.counters["flow_control_to_frames_ms"] = double(figures.flowControlToFramesUs) / 1000.0;
 }
 BENCHMARK(BM_HeldWait)
-    ->ArgNames({"tick_us"})
-    ->Arg(0)
-    ->Arg(1000)
-    ->Arg(15625)
+    ->ArgNames({"tick_us", "precise_sleeps"})
+    ->Args({0, 0})
+    ->Args({15625, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -596,34 +693,11 @@ struct ReadFigures {
     uint64_t renderUs = 0;
     uint64_t eventsUs = 0;
     uint64_t renders = 0;
-    double separationMs = 0;
-    double answerMs = 0;
+    uint64_t pumps = 0;
+    uint64_t slowPumps = 0;
+    uint64_t busUs = 0;
+    WorldLateness world;
 };
-
-// The separation the ECU kept between its consecutive frames (but the first
-// after a flow control), and its answer time, as the bus saw them.
-void ReadTimes(const std::vector<BusFrame>& frames, ReadFigures& figures)
-{
-    double separationUs = 0, answerUs = 0;
-    size_t separations = 0, answers = 0;
-    const BusFrame* previous = nullptr;
-    for (const BusFrame& f : frames) {
-        if (previous && f.Response() && f.Pci() == 2 && previous->Response() && previous->Pci() == 2) {
-            separationUs += double(f.startUs - previous->endUs);
-            ++separations;
-        }
-        // A request's last frame (a single frame here) and the first frame
-        // of what answers it.
-        if (previous && previous->Request() && previous->Pci() == 0 && f.Response() &&
-            (f.Pci() == 0 || f.Pci() == 1)) {
-            answerUs += f.startUs > previous->endUs ? double(f.startUs - previous->endUs) : 0.0;
-            ++answers;
-        }
-        previous = &f;
-    }
-    figures.separationMs = separations ? separationUs / double(separations) / 1000.0 : 0.0;
-    figures.answerMs = answers ? answerUs / double(answers) / 1000.0 : 0.0;
-}
 
 // The read in its model: the program's composition on the virtual clock.
 ReadFigures ModelRead()
@@ -668,6 +742,7 @@ ReadFigures RealRead()
     const size_t recordedBefore = bus->Recorded().size();
     TimedPrompter boxes;
     uint64_t start = 0, end = 0;
+    const auto lateBefore = sim::BuiltInWorldLateness();
     {
         Instruments instruments(page);
         tarvel::ScopedPrompter scoped(boxes);
@@ -677,6 +752,8 @@ ReadFigures RealRead()
         figures.renderUs = instruments.renderUs;
         figures.renders = instruments.renders;
         figures.eventsUs = instruments.EventsUs();
+        figures.pumps = instruments.Pumps();
+        figures.slowPumps = instruments.SlowPumps();
     }
     const std::vector<BusFrame> frames = Frames(bus->Recorded(), recordedBefore, bus->Bitrate());
     bus->SetRecording(false);
@@ -685,7 +762,9 @@ ReadFigures RealRead()
         return figures;
     }
     figures.durationUs = end - start;
-    ReadTimes(frames, figures);
+    figures.world = Between(lateBefore, sim::BuiltInWorldLateness());
+    for (const BusFrame& f : frames)
+        figures.busUs += f.BusUs();
     figures.ok = true;
     return figures;
 }
@@ -709,11 +788,13 @@ void BM_RecorderRead(benchmark::State& state)
     state.counters["real_s"] = double(real.durationUs) / 1e6;
     state.counters["model_s"] = double(model.durationUs) / 1e6;
     state.counters["real_to_model"] = double(real.durationUs) / double(model.durationUs);
-    state.counters["separation_ms"] = real.separationMs;
-    state.counters["answer_ms"] = real.answerMs;
+    state.counters["bus_share_pct"] = 100.0 * double(real.busUs) / double(real.durationUs);
     state.counters["render_ms"] = double(real.renderUs) / 1000.0;
     state.counters["events_ms"] = double(real.eventsUs) / 1000.0;
     state.counters["renders"] = double(real.renders);
+    ReportWorld(state, real.world);
+    state.counters["pumps"] = double(real.pumps);
+    state.counters["slow_pumps"] = double(real.slowPumps);
 }
 BENCHMARK(BM_RecorderRead)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
