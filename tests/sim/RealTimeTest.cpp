@@ -27,9 +27,19 @@ using namespace std::chrono_literals;
 constexpr auto kEndsAtAll = 30s;
 
 struct Ran {
-    uint64_t taskTimeUs = 0; // the time the task stood for
-    uint64_t realUs = 0;     // the real time it ran at
+    uint64_t realBeforeUs = 0; // the real time just before it asked
+    uint64_t taskTimeUs = 0;   // the time the task stood for
+    uint64_t realUs = 0;       // the real time just after
 };
+
+Ran Now(const tarvel::RealTimeScheduler& scheduler, const tarvel::RealClock& clock)
+{
+    Ran r;
+    r.realBeforeUs = clock.NowUs();
+    r.taskTimeUs = scheduler.TaskTimeUs();
+    r.realUs = clock.NowUs();
+    return r;
+}
 
 // A chain of tasks, each scheduling the next `stepUs` after itself; the
 // first holds the thread for `holdMs` first, so every task after it runs
@@ -41,7 +51,7 @@ std::vector<Ran> RunChain(tarvel::RealTimeScheduler& scheduler, int tasks, uint6
     std::vector<Ran> ran;
     std::promise<void> done;
     std::function<void()> step = [&] {
-        const Ran r{scheduler.TaskTimeUs(), clock.NowUs()};
+        const Ran r = Now(scheduler, clock);
         size_t count = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -85,7 +95,7 @@ TEST(RealTimeScheduler, ATaskLaterThanTheLagAllowedGoesOnFromLater)
     tarvel::RealTimeScheduler scheduler(1000);
     const std::vector<Ran> ran = RunChain(scheduler, 3, 2000, 20);
     ASSERT_EQ(ran.size(), 3u);
-    EXPECT_GE(ran[1].taskTimeUs + 1000, ran[1].realUs);
+    EXPECT_GE(ran[1].taskTimeUs + 1000, ran[1].realBeforeUs);
     EXPECT_LE(ran[1].taskTimeUs, ran[1].realUs);
     EXPECT_GE(ran[1].taskTimeUs, ran[0].taskTimeUs + 19000);
     // From there on the chain keeps its step again (unless the machine held
@@ -107,7 +117,7 @@ TEST(RealTimeScheduler, OutsideItsTasksItsTimeIsTheClocks)
     // and runs no sooner.
     std::promise<Ran> ran;
     const uint64_t scheduledAt = clock.NowUs();
-    scheduler.ScheduleIn(3000, [&] { ran.set_value({scheduler.TaskTimeUs(), clock.NowUs()}); });
+    scheduler.ScheduleIn(3000, [&] { ran.set_value(Now(scheduler, clock)); });
     auto future = ran.get_future();
     ASSERT_EQ(future.wait_for(kEndsAtAll), std::future_status::ready);
     const Ran r = future.get();
