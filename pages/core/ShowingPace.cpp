@@ -1,5 +1,7 @@
 #include "ShowingPace.h"
 
+#include <algorithm>
+
 namespace tarvel {
 
 ShowingPace::ShowingPace(const PageContext& context, uint32_t periodMs, std::function<void()> show)
@@ -20,14 +22,19 @@ void ShowingPace::Now()
 
 void ShowingPace::Progress(bool atOnce)
 {
-    const uint64_t since = context_.clock.NowMs() - shownAtMs_;
-    if (atOnce || !shownOnce_ || since >= periodMs_) {
+    if (atOnce) {
         Now();
         return;
     }
     held_ = true;
-    if (!timer_->IsRunning())
-        timer_->Start(static_cast<uint32_t>(periodMs_ - since));
+    if (timer_->IsRunning())
+        return;
+    // Due now or later: shown from the timer either way, so that the
+    // showing falls into the next wait, while the next request is on the
+    // bus, and not between an answer and the request that follows it.
+    const uint64_t since = context_.clock.NowMs() - shownAtMs_;
+    const uint64_t wait = shownOnce_ && since < periodMs_ ? periodMs_ - since : 0;
+    timer_->Start(static_cast<uint32_t>(std::max<uint64_t>(wait, kSoonMs)));
 }
 
 void ShowingPace::OnTimer()

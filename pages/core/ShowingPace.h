@@ -1,9 +1,11 @@
 // The pace at which a page shows a progress that changes many times a second
 // (the blocks of a download, the trips of a recorder read): as often as the
-// eye needs, not at every change. Showing takes the window's thread, and the
-// link's next request waits for it meanwhile. A change held back is shown
-// once its time has come, from a timer, even when no further change follows;
-// anything else (a line, a box's state, the end) shows at once.
+// eye needs, not at every change. Showing takes the window's thread, and a
+// request of the link that waits for it leaves the bus idle meanwhile. So a
+// change is shown from a timer, once its time has come and never sooner
+// than a moment after it: from the wait of the request that follows, while
+// that one is on the bus, even when no further change follows. Anything else
+// (a line, a button's state, the end) shows at once.
 #pragma once
 
 #include "PageContext.h"
@@ -23,10 +25,12 @@ public:
 
     // Shows the state at once (a held progress with it).
     void Now();
-    // The progress changed: shown at once when `atOnce` (its end, say) or
-    // when the state was last shown at least the period ago; otherwise
-    // shown when the period since then is over.
+    // The progress changed: shown at once when `atOnce` (its end, say);
+    // otherwise when the period since the state was last shown is over, and
+    // no sooner than kSoonMs from now.
     void Progress(bool atOnce);
+    // A change whose time has come is shown this much later.
+    static constexpr uint32_t kSoonMs = 2;
     bool Holding() const { return held_; }
     uint32_t PeriodMs() const { return periodMs_; }
 

@@ -191,22 +191,22 @@ TEST(ShowingPace, AProgressShowsAtItsPaceAndTheRestAtOnce)
         std::vector<uint64_t> shownAt;
     };
     const Case cases[] = {
-        {"the first change shows at once, the next after its 100 ms, from the timer",
+        {"the first change shows a moment later, the next after its 100 ms, from the timer",
          {{0, Step::Progress}, {30, Step::Progress}, {60, Step::Progress}},
-         {0, 100}},
-        {"a change 100 ms or more after the last showing shows at once",
+         {2, 102}},
+        {"a change 100 ms or more after the last showing shows a moment later",
          {{0, Step::Progress}, {150, Step::Progress}, {260, Step::Progress}},
-         {0, 150, 260}},
+         {2, 152, 262}},
         {"the end shows at once and nothing is held after it",
          {{0, Step::Progress}, {40, Step::Progress}, {50, Step::ProgressAtOnce}},
-         {0, 50}},
+         {2, 50}},
         {"anything else shows at once and takes what was held with it",
          {{0, Step::Progress}, {20, Step::Progress}, {70, Step::Now}, {90, Step::Progress}},
-         {0, 70, 170}},
+         {2, 70, 170}},
         {"changes that keep coming show every 100 ms",
          {{0, Step::Progress}, {41, Step::Progress}, {82, Step::Progress}, {123, Step::Progress},
           {164, Step::Progress}, {205, Step::Progress}, {246, Step::Progress}},
-         {0, 100, 200, 300}},
+         {2, 102, 202, 302}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
