@@ -42,10 +42,12 @@ std::atomic<uint32_t> g_announcedPendingMs{0};
 thread_local bool t_lastRefused = false;
 thread_local uint32_t t_lastAnnounced = 0;
 
-// While frames go or come, a wait serves the window's events this often,
-// not after every frame: a request handed over frame by frame would wait
-// for the window between any two of its frames, and the bus with it.
-constexpr uint64_t kPumpWhileBusyUs = 1000;
+// While a request goes out frame by frame, its wait serves the window's
+// events this often, not after every frame: the request would wait for the
+// window between any two of its frames, and the bus with it. Once a
+// request's frames have gone out for this long, the bus has enough of them
+// in hand to carry on while the window draws.
+constexpr uint64_t kPumpWhileBusyUs = 10000;
 // How long the pump's held work may poll in one turn.
 constexpr uint64_t kServeTurnUs = 2000;
 // The longest a held turn may go on when it came late (ServeHeldWait).
@@ -425,7 +427,7 @@ int WaitCore(uint8_t sid, const std::string& caption, bool quiet)
     // this loop for as long as it stays open: the pump goes on serving the
     // link meanwhile.
     GetPump().SetHeldWork(ServeHeldWait);
-    uint64_t pumpedUs = 0;
+    uint64_t pumpedUs = start;
     bool pumpedOnce = false;
     while (run.result < 0) {
         // A frame that comes in from here on ends the sleep below.
@@ -435,8 +437,14 @@ int WaitCore(uint8_t sid, const std::string& caption, bool quiet)
         g_roundRunning = false;
         if (run.result >= 0)
             break;
+        // While a request goes out frame by frame (its first frame waits
+        // for the ECU's flow control, then its consecutive frames follow)
+        // the window is served every kPumpWhileBusyUs only: the ECU's flow
+        // control comes within a frame time or two, and the frames behind
+        // it would wait for whatever the window does meanwhile.
         const uint64_t now = clock.NowUs();
-        if (!progress || !pumpedOnce || now - pumpedUs >= kPumpWhileBusyUs) {
+        const bool goingOut = link.TxState() != IsoTpLink::TxIdle;
+        if ((!goingOut && (!progress || !pumpedOnce)) || now - pumpedUs >= kPumpWhileBusyUs) {
             pumpedOnce = true;
             pumpedUs = now;
             GetPump().PumpPending();
@@ -453,6 +461,10 @@ int WaitCore(uint8_t sid, const std::string& caption, bool quiet)
                 clock.SleepUntilFrameUs(sleepUs, arrivals);
         }
     }
+    // Every wait serves the window's events at least once, one that ended
+    // before its first turn too.
+    if (!pumpedOnce)
+        GetPump().PumpPending();
     GetPump().SetHeldWork({});
     const int result = run.result;
     if (result == 0 && run.timedOut)

@@ -1,5 +1,6 @@
 #include "WakeableWait.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -37,20 +38,32 @@ struct WakeableWait::Impl {
     }
     HANDLE event;
     HANDLE timer;
+    // Set with the event, and read by the spin without asking the system
+    // (every call on an event is a trip into the kernel, or under Wine to
+    // its server). A wake taken from the flag leaves the event set: the
+    // next wait then ends at once, and its caller looks again.
+    std::atomic<bool> woken{false};
 };
 
 WakeableWait::WakeableWait() : impl_(std::make_unique<Impl>()) {}
 WakeableWait::~WakeableWait() = default;
 
-void WakeableWait::Wake() { SetEvent(impl_->event); }
+void WakeableWait::Wake()
+{
+    if (!impl_->woken.exchange(true, std::memory_order_acq_rel))
+        SetEvent(impl_->event);
+}
 
 void WakeableWait::Wait(const RealClock& clock, uint64_t dueUs, uint64_t spinBelowUs)
 {
+    if (impl_->woken.exchange(false, std::memory_order_acq_rel))
+        return;
     if (dueUs == 0) {
         WaitForSingleObject(impl_->event, INFINITE);
+        impl_->woken.store(false, std::memory_order_release);
         return;
     }
-    uint64_t now = clock.NowUs();
+    const uint64_t now = clock.NowUs();
     if (dueUs <= now)
         return;
     if (dueUs - now > spinBelowUs) {
@@ -58,18 +71,20 @@ void WakeableWait::Wait(const RealClock& clock, uint64_t dueUs, uint64_t spinBel
         const uint64_t sleepUntil = spinBelowUs > 0 ? dueUs - spinBelowUs : dueUs;
         LARGE_INTEGER due;
         due.QuadPart = -static_cast<LONGLONG>((sleepUntil - now) * 10); // relative, in 100 ns
+        DWORD ended = WAIT_TIMEOUT;
         if (impl_->timer && SetWaitableTimer(impl_->timer, &due, 0, nullptr, nullptr, FALSE)) {
             HANDLE handles[2] = {impl_->event, impl_->timer};
-            const DWORD ended = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-            CancelWaitableTimer(impl_->timer);
-            if (ended == WAIT_OBJECT_0)
-                return; // woken
-        } else if (WaitForSingleObject(impl_->event, Impl::Milliseconds(clock, sleepUntil)) == WAIT_OBJECT_0) {
-            return;
+            ended = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        } else {
+            ended = WaitForSingleObject(impl_->event, Impl::Milliseconds(clock, sleepUntil));
+        }
+        if (ended == WAIT_OBJECT_0) {
+            impl_->woken.store(false, std::memory_order_release);
+            return; // woken
         }
     }
     while (clock.NowUs() < dueUs) {
-        if (WaitForSingleObject(impl_->event, 0) == WAIT_OBJECT_0)
+        if (impl_->woken.exchange(false, std::memory_order_acq_rel))
             return;
         SwitchToThread();
     }

@@ -229,9 +229,10 @@ TEST_F(UdsFixture, LongestRequestAtStminOneHundredMicrosecondsCompletes)
 
 // While a request goes out frame by frame with nothing to wait for between
 // its frames (STmin 0), the wait hands them over one after the other and
-// serves the window's events once a millisecond, not between every two
-// frames: the bus must not wait for the window meanwhile. The wait still
-// serves the window at once whenever it waits for the ECU.
+// serves the window's events every 10 ms only, not between every two
+// frames nor while the ECU's flow control is on its way: the bus must not
+// wait for the window meanwhile. Once the request is out, the wait serves
+// the window whenever it waits for the ECU.
 TEST_F(UdsFixture, AFrameWalkIsNotHeldUpByTheWindowBetweenItsFrames)
 {
     class CountingPump : public tarvel::MessagePump {
@@ -259,6 +260,7 @@ TEST_F(UdsFixture, AFrameWalkIsNotHeldUpByTheWindowBetweenItsFrames)
     const size_t duringTheWalk =
         static_cast<size_t>(std::count_if(at.begin(), at.end(), [](size_t n) { return n > 1 && n < 586; }));
     EXPECT_LE(duringTheWalk, 1u) << "585 frames handed over in no time";
+    EXPECT_EQ(std::count(at.begin(), at.end(), size_t(1)), 0) << "not while the flow control is on its way";
     // The 20 ms the ECU takes to answer are waited pumping.
     EXPECT_GE(std::count(at.begin(), at.end(), size_t(586)), 10);
 }
