@@ -13,18 +13,20 @@
 #   scripts/bench-download.sh --beside N     runs N busy processes beside it (other work on the machine)
 #   scripts/bench-download.sh --only linux   (or windows) runs one of them
 #   scripts/bench-download.sh --filter RE    runs the rows whose names match RE
+#   scripts/bench-download.sh --out DIR      keeps the results (JSON and output of each) in DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 linux_build=${TARVEL_BUILD_DIR:-build}
 win_build=${TARVEL_WIN_BUILD_DIR:-build-win}
-build=1 beside=0 only="" filter=""
+build=1 beside=0 only="" filter="" keep=""
 while [ $# -gt 0 ]; do
   case $1 in
     --no-build) build=0 ;;
     --beside) beside=$2; shift ;;
     --only) only=$2; shift ;;
     --filter) filter=$2; shift ;;
+    --out) keep=$2; shift ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
   shift
@@ -50,7 +52,15 @@ stop_busy() {
   for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
   busy=()
 }
-trap 'stop_busy; rm -rf "$out"' EXIT
+finish() {
+  stop_busy
+  if [ -n "$keep" ]; then
+    mkdir -p "$keep"
+    cp "$out"/* "$keep"/ 2>/dev/null || true
+  fi
+  rm -rf "$out"
+}
+trap finish EXIT
 start_busy() {
   for _ in $(seq 1 "$beside"); do
     (while :; do :; done) &
