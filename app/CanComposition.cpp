@@ -4,6 +4,7 @@
 #include "CanDriverLibraries.h"
 #include "Log.h"
 #include "Clock.h"
+#include "FrameArrival.h"
 #include "LanguageTable.h"
 #include "SimDravixDevice.h"
 #include "SimBuiltInWorld.h"
@@ -43,7 +44,7 @@ void AttachXlStandin(const DynamicLibrary& library)
 {
     using AttachHost = void(XLAPI_CALL*)(const XlStandinHost*);
     if (auto attach = reinterpret_cast<AttachHost>(library.Symbol("xlStandinAttachHost"))) {
-        static const XlStandinHost host{&HostWorld, &HostClock};
+        static const XlStandinHost host{&HostWorld, &HostClock, &NoteFrameArrival};
         attach(&host);
     }
 }

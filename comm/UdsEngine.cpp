@@ -3,6 +3,7 @@
 #include "CanPort.h"
 #include "Clock.h"
 #include "DelayPumping.h"
+#include "FrameArrival.h"
 #include "Prompter.h"
 #include "Pump.h"
 #include "UdsServices.h"
@@ -59,6 +60,12 @@ thread_local uint32_t t_lastAnnounced = 0;
 thread_local int t_programScope = 0;
 thread_local int t_handBackScope = 0;
 
+// While a request goes out frame by frame, its wait serves the window's
+// events this often, not after every frame: the request would wait for the
+// window between any two of its frames, and the bus with it. Once a
+// request's frames have gone out for this long, the bus has enough of them
+// in hand to carry on while the window draws.
+constexpr uint64_t kPumpWhileBusyUs = 10000;
 // How long the pump's held work may poll in one turn.
 constexpr uint64_t kServeTurnUs = 2000;
 // The longest a held turn may go on when it came late (ServeHeldWait).
@@ -343,14 +350,15 @@ uint32_t ServeHeldWait()
     return nextMs;
 }
 
-// Sleeps after a round in which nothing moved, no longer than the link allows.
-void IdleSleep(bool progress)
+// Sleeps after a round in which nothing moved, no longer than the link
+// allows; a frame that came in since `arrivals` was read ends the sleep.
+void IdleSleep(bool progress, uint64_t arrivals)
 {
     if (progress)
         return;
     const uint64_t sleepUs = TheIsoTpLink().IdleSleepUs(1000);
     if (sleepUs > 0)
-        GetClock().SleepUs(sleepUs);
+        GetClock().SleepUntilFrameUs(sleepUs, arrivals);
 }
 
 } // namespace
@@ -479,6 +487,7 @@ void AwaitBackground()
 {
     UdsDispatchScope dispatch;
     while (BackgroundOutHere()) {
+        const uint64_t arrivals = FrameArrivals();
         const bool progress = BackgroundRound();
         if (!BackgroundOutHere())
             break;
@@ -489,7 +498,7 @@ void AwaitBackground()
             DropBackground(); // the program ends: no need to hear the answer
             break;
         }
-        IdleSleep(progress);
+        IdleSleep(progress, arrivals);
     }
 }
 
@@ -501,6 +510,7 @@ void ServeHolderToItsAnswer()
     UdsDispatchScope dispatch;
     IsoTpLink& link = TheIsoTpLink();
     for (;;) {
+        const uint64_t arrivals = FrameArrivals();
         bool progress = false;
         if (g_waitDepth > 0 && g_run.result < 0) {
             if (g_roundRunning)
@@ -520,7 +530,7 @@ void ServeHolderToItsAnswer()
             return;
         }
         GetPump().PumpPending();
-        IdleSleep(progress);
+        IdleSleep(progress, arrivals);
     }
 }
 
@@ -698,9 +708,13 @@ int WaitCore(uint8_t sid, const std::string& caption, bool quiet)
     // this loop for as long as it stays open: the pump goes on serving the
     // link meanwhile.
     GetPump().SetHeldWork(ServeHeldWait);
+    uint64_t pumpedUs = start;
+    bool pumpedOnce = false;
     {
         UdsDispatchScope dispatch;
         while (run.result < 0) {
+            // A frame that comes in from here on ends the sleep below.
+            const uint64_t arrivals = FrameArrivals();
             g_roundRunning = true;
             const bool progress = WaitRound(run);
             g_roundRunning = false;
@@ -710,14 +724,29 @@ int WaitCore(uint8_t sid, const std::string& caption, bool quiet)
                 run.result = 0; // nothing waits for an answer once the program closes
                 break;
             }
-            GetPump().PumpPending();
-            // A request nested in a handler put this wait's answer aside: it
-            // is back now.
-            ResumeHolder();
-            if (run.result >= 0)
-                break; // served to its end while a handler held the thread
-            IdleSleep(progress);
+            // While a request goes out frame by frame (its first frame waits
+            // for the ECU's flow control, then its consecutive frames follow)
+            // the window is served every kPumpWhileBusyUs only: the ECU's flow
+            // control comes within a frame time or two, and the frames behind
+            // it would wait for whatever the window does meanwhile.
+            const uint64_t now = clock.NowUs();
+            const bool goingOut = link.TxState() != IsoTpLink::TxIdle;
+            if ((!goingOut && (!progress || !pumpedOnce)) || now - pumpedUs >= kPumpWhileBusyUs) {
+                pumpedOnce = true;
+                pumpedUs = now;
+                GetPump().PumpPending();
+                // A request nested in a handler put this wait's answer aside:
+                // it is back now.
+                ResumeHolder();
+                if (run.result >= 0)
+                    break; // served to its end while a handler held the thread
+            }
+            IdleSleep(progress, arrivals);
         }
+        // Every wait serves the window's events at least once, one that ended
+        // before its first turn too.
+        if (!pumpedOnce)
+            GetPump().PumpPending();
     }
     GetPump().SetHeldWork({});
     ResumeHolder();

@@ -1,5 +1,7 @@
 #include "Clock.h"
 
+#include "FrameArrival.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -84,6 +86,15 @@ void RealClock::SleepUs(uint64_t us)
 #endif
 }
 
+void RealClock::SleepUntilFrameUs(uint64_t us, uint64_t arrivalsSeen)
+{
+    if (us == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    AwaitFrameArrival(NowUs() + us, arrivalsSeen);
+}
+
 namespace {
 RealClock& TheRealClock()
 {
@@ -92,6 +103,8 @@ RealClock& TheRealClock()
 }
 std::atomic<Clock*> g_clock{nullptr};
 } // namespace
+
+uint64_t Scheduler::TaskTimeUs() const { return GetClock().NowUs(); }
 
 Clock& GetClock()
 {

@@ -1,10 +1,25 @@
 #include "RealTimeScheduler.h"
 
-#include <chrono>
+#include "WakeableWait.h"
+
+#include <algorithm>
 
 namespace tarvel {
 
-RealTimeScheduler::RealTimeScheduler() : thread_([this] { Run(); }) {}
+namespace {
+// The task the scheduler's thread runs, and the time it stands for.
+thread_local const RealTimeScheduler* t_running = nullptr;
+thread_local uint64_t t_dueUs = 0;
+// A task due sooner than this is waited for by yielding where the system's
+// timers end short waits late (WakeableWait): the frames of the simulated
+// world follow each other a few hundred microseconds apart.
+constexpr uint64_t kSpinBelowUs = 1500;
+} // namespace
+
+RealTimeScheduler::RealTimeScheduler(uint64_t maxLagUs)
+    : maxLagUs_(maxLagUs), wake_(std::make_unique<WakeableWait>()), thread_([this] { Run(); })
+{
+}
 
 RealTimeScheduler::~RealTimeScheduler()
 {
@@ -13,19 +28,33 @@ RealTimeScheduler::~RealTimeScheduler()
         stopping_ = true;
         tasks_.Clear();
     }
-    wake_.notify_all();
+    wake_->Wake();
     if (thread_.joinable())
         thread_.join();
 }
 
+uint64_t RealTimeScheduler::TaskTimeUs() const
+{
+    const uint64_t now = clock_.NowUs();
+    if (t_running != this)
+        return now;
+    return std::max(t_dueUs, now > maxLagUs_ ? now - maxLagUs_ : 0);
+}
+
 Scheduler::TaskId RealTimeScheduler::ScheduleIn(uint64_t delayUs, std::function<void()> task)
 {
+    const uint64_t due = TaskTimeUs() + delayUs;
     TaskId id;
+    bool first;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        id = tasks_.Add(clock_.NowUs() + delayUs, std::move(task));
+        id = tasks_.Add(due, std::move(task));
+        first = tasks_.FirstDue() == due;
     }
-    wake_.notify_all();
+    // Only a task due before the one waited for changes the wait; from the
+    // scheduler's own thread there is no wait to change.
+    if (first && t_running != this)
+        wake_->Wake();
     return id;
 }
 
@@ -35,24 +64,40 @@ void RealTimeScheduler::Cancel(TaskId id)
     tasks_.Cancel(id);
 }
 
+RealTimeScheduler::Lateness RealTimeScheduler::LatenessSoFar() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lateness_;
+}
+
 void RealTimeScheduler::Run()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stopping_) {
-        if (tasks_.Empty()) {
-            wake_.wait(lock);
-            continue;
-        }
-        const uint64_t now = clock_.NowUs();
+    for (;;) {
         uint64_t due = 0;
+        uint64_t waitUntil = 0;
         std::function<void()> task;
-        if (!tasks_.TakeDue(now, due, task)) {
-            wake_.wait_for(lock, std::chrono::microseconds(tasks_.FirstDue() - now));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_)
+                return;
+            const uint64_t now = clock_.NowUs();
+            if (tasks_.TakeDue(now, due, task)) {
+                const uint64_t late = now - due;
+                ++lateness_.tasks;
+                lateness_.totalUs += late;
+                lateness_.mostUs = std::max(lateness_.mostUs, late);
+            } else if (!tasks_.Empty()) {
+                waitUntil = tasks_.FirstDue();
+            }
+        }
+        if (!task) {
+            wake_->Wait(clock_, waitUntil, kSpinBelowUs);
             continue;
         }
-        lock.unlock();
+        t_running = this;
+        t_dueUs = due;
         task();
-        lock.lock();
+        t_running = nullptr;
     }
 }
 

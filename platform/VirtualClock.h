@@ -18,6 +18,8 @@ public:
     explicit VirtualClock(uint64_t startUs = 0) : now_(startUs) {}
 
     uint64_t NowUs() const override { return now_.load(std::memory_order_acquire); }
+    // While a task runs the clock shows its due time already.
+    uint64_t TaskTimeUs() const override { return NowUs(); }
     void SleepUs(uint64_t us) override { Advance(us); }
 
     // Moves time forward by `us`, running every task that falls due on the way.

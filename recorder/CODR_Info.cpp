@@ -58,10 +58,19 @@ void CODR_Info::RenderState()
     if (!List() || !logic)
         return;
     const ODR_InfoState& state = logic->State();
-    read_->SetLabel(wxString::FromUTF8(state.readCaption));
-    export_->SetLabel(wxString::FromUTF8(state.exportCaption));
-    read_->Enable(!state.reading);
-    export_->Enable(state.exportEnabled && !state.reading);
+    // A button given a label lays the window out anew, even the same label:
+    // only what changed is touched.
+    const wxString readCaption = wxString::FromUTF8(state.readCaption);
+    if (read_->GetLabel() != readCaption)
+        read_->SetLabel(readCaption);
+    const wxString exportCaption = wxString::FromUTF8(state.exportCaption);
+    if (export_->GetLabel() != exportCaption)
+        export_->SetLabel(exportCaption);
+    if (read_->IsThisEnabled() == state.reading)
+        read_->Enable(!state.reading);
+    const bool exportEnabled = state.exportEnabled && !state.reading;
+    if (export_->IsThisEnabled() != exportEnabled)
+        export_->Enable(exportEnabled);
 
     ShowList(state.headers, state.rows);
 

@@ -88,7 +88,8 @@ std::string DecimalOfLeadingInteger(const std::string& text) { return std::to_st
 
 } // namespace
 
-ODR_InfoLogic::ODR_InfoLogic(const tarvel::PageContext& context) : PageLogic(tarvel::TabOdrInfo, context)
+ODR_InfoLogic::ODR_InfoLogic(const tarvel::PageContext& context)
+    : PageLogic(tarvel::TabOdrInfo, context), pace_(context, kProgressShowMs, [this] { Changed(); })
 {
     RefreshCaptions();
 }
@@ -309,7 +310,7 @@ void ODR_InfoLogic::ReadOdrInformation()
         }
     }
     state_.reading = false;
-    Changed();
+    pace_.Now();
 }
 
 ODR_InfoLogic::Run ODR_InfoLogic::RunSequence(int& restarts)
@@ -426,7 +427,7 @@ ODR_InfoLogic::Run ODR_InfoLogic::RunSequence(int& restarts)
         state_.progressPos = OdrReadIndex;
         state_.percentText = std::to_string(static_cast<int64_t>(OdrReadIndex) * 100 / OdrTripCount) + "%";
         state_.percentColour = kPercentColour;
-        Changed();
+        pace_.Progress(OdrReadIndex >= OdrTripCount);
         tarvel::DelayPumpingMessages(kTripPauseMs);
         if (!GoOn())
             return Run::Done;

@@ -8,6 +8,7 @@
 
 #include "PageLogic.h"
 #include "OdrExportDocument.h"
+#include "ShowingPace.h"
 #include "RecorderGlobals.h"
 
 #include <cstdint>
@@ -41,6 +42,9 @@ public:
     // A failing trip read restarts the sequence at most this often in a row.
     static constexpr int kMaxRestarts = 3;
     static constexpr uint32_t kTripPauseMs = 10;
+    // While the trips come in, the progress shows at the pace the eye needs,
+    // not after every trip (ShowingPace.h); the last trip shows at once.
+    static constexpr uint32_t kProgressShowMs = 100;
     // OdrReadPosition while a read of the trips is under way: no slot.
     static constexpr int32_t kReadPositionPending = -2;
     static constexpr uint32_t kPercentColour = 0x803400;
@@ -116,4 +120,5 @@ private:
     // once for the trips.
     bool infoTypeBoxShown_ = false;
     bool tripTypeBoxShown_ = false;
+    tarvel::ShowingPace pace_;
 };

@@ -1,5 +1,7 @@
 #include "WxPump.h"
 
+#include "Clock.h"
+
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/thread.h>
@@ -79,7 +81,7 @@ void WxPump::SetHeldWork(HeldWork work)
     }
     if (!heldTimer_)
         heldTimer_ = std::make_unique<HeldTimer>(*this);
-    heldTimer_->StartOnce(kHeldWorkPeriodMs);
+    heldTimer_->StartOnce(static_cast<int>(GetClock().WindowTimerMs(kHeldWorkPeriodMs)));
 }
 
 void WxPump::RunHeldWork()
@@ -96,7 +98,7 @@ void WxPump::RunHeldWork()
     }
     // Work withdrawn or handed over anew meanwhile has its timer set already.
     if (heldWork_ && handedOver == handedOver_)
-        heldTimer_->StartOnce(static_cast<int>(nextMs));
+        heldTimer_->StartOnce(static_cast<int>(GetClock().WindowTimerMs(nextMs)));
 }
 
 } // namespace tarvel

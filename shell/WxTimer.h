@@ -17,7 +17,7 @@ public:
     void Start(uint32_t periodMs) override
     {
         periodMs_ = periodMs;
-        wxTimer::Start(static_cast<int>(periodMs), wxTIMER_CONTINUOUS);
+        wxTimer::Start(static_cast<int>(GetClock().WindowTimerMs(periodMs)), wxTIMER_CONTINUOUS);
     }
     void Stop() override { wxTimer::Stop(); }
     bool IsRunning() const override { return wxTimer::IsRunning(); }

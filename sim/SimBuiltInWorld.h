@@ -15,6 +15,8 @@
 //   sim::StartBuiltInEcu();
 #pragma once
 
+#include "RealTimeScheduler.h"
+
 #include <string>
 #include <vector>
 
@@ -40,6 +42,11 @@ inline constexpr const char* kRestartTimeVariable = "TARVEL_SIM_RESTART_MS";
 // answering after it answered a reset before it goes silent, in milliseconds
 // (digits only; 0 otherwise).
 inline constexpr const char* kRestartDelayVariable = "TARVEL_SIM_RESTART_DELAY_MS";
+
+// How late the tasks of the world's real-time scheduler ran so far (its
+// frames, its answers, its timers), against the time each was due; nothing
+// while the world runs on a scheduler it was handed, or is not running.
+tarvel::RealTimeScheduler::Lateness BuiltInWorldLateness();
 
 // The person at the built-in trailer; null while the world is not running.
 SimStationOperator* BuiltInOperator();

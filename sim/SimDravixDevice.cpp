@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DravixProtocol.h"
+#include "FrameArrival.h"
 
 #include <algorithm>
 
@@ -117,6 +118,8 @@ void SimDravixDevice::OnBusFrame(unsigned channel, const CanFrame& frame)
     std::array<uint8_t, 8> data{};
     std::copy(frame.data.begin(), frame.data.end(), data.begin());
     EmitLocked(channel, word, info, data);
+    // A wait for the link that sleeps ends its sleep now.
+    tarvel::NoteFrameArrival();
 }
 
 void SimDravixDevice::StartChannelLocked(unsigned channel, uint32_t bitsPerSecond)

@@ -148,6 +148,13 @@ SimTrailer* BuiltInTrailer()
     return slot ? &slot->trailer : nullptr;
 }
 
+tarvel::RealTimeScheduler::Lateness BuiltInWorldLateness()
+{
+    std::lock_guard<std::mutex> lock(BuiltInMutex());
+    auto& slot = BuiltInSlot();
+    return slot && slot->ownScheduler ? slot->ownScheduler->LatenessSoFar() : tarvel::RealTimeScheduler::Lateness{};
+}
+
 SimStationOperator* BuiltInOperator()
 {
     std::lock_guard<std::mutex> lock(BuiltInMutex());

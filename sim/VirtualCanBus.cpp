@@ -86,6 +86,10 @@ bool CanBus::Carry(const CanNode* sender, const CanFrame& sent)
         std::lock_guard<std::mutex> lock(mutex_);
         ++carried_;
         if (timing_) {
+            // A frame sent from a task of the world's scheduler is sent at the
+            // time that task stands for, however late it ran.
+            if (deliverer_)
+                frame.timeUs = deliverer_->TaskTimeUs();
             const uint64_t duration = CanFrameTimeUs(frame, bitrate_);
             const uint64_t start = std::max(frame.timeUs, busyUntilUs_);
             busyUntilUs_ = start + duration;
@@ -103,9 +107,9 @@ bool CanBus::Carry(const CanNode* sender, const CanFrame& sent)
     if (deliverer) {
         // The receivers see the frame once its last bit has passed. The task
         // may run late, and later than the task of a frame behind it (the
-        // sending thread can be held up between the clock read here and the
+        // sending thread can be held up between the time read here and the
         // scheduler's own): it hands over whatever came before it first.
-        const uint64_t now = tarvel::GetClock().NowUs();
+        const uint64_t now = deliverer->TaskTimeUs();
         const uint64_t delay = frame.timeUs > now ? frame.timeUs - now : 0;
         std::weak_ptr<CanBus> weak = weak_from_this();
         deliverer->ScheduleIn(delay, [weak, number] {

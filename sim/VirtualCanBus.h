@@ -93,7 +93,9 @@ public:
     // Bus timing: with it on, each frame occupies the bus for its bit time
     // (CanBitTiming.h) at the bus's bit rate, starting when it is sent or when
     // the frame before it has left the bus, whichever is later; the frame is
-    // stamped with the time it has completely passed. With a scheduler (the
+    // stamped with the time it has completely passed. A frame is sent at the
+    // scheduler's time (Scheduler::TaskTimeUs): a frame a late task of the
+    // world sends is sent when that task was due. With a scheduler (the
     // virtual clock) the receivers get the frame only then, from a task of
     // that scheduler, so whoever waits for an answer waits as long as a real
     // bus takes to carry the request and the answer; without one delivery

@@ -1,6 +1,7 @@
 #include "CanLibStandin.h"
 
 #include "Clock.h"
+#include "FrameArrival.h"
 #include "SimWorld.h"
 
 #include <cstdio>
@@ -346,6 +347,8 @@ canStatus canBusOn(CanHandle hnd)
             return;
         }
         hh->queue.push_back(f);
+        // A wait for the link that sleeps ends its sleep now.
+        tarvel::NoteFrameArrival();
     });
     std::lock_guard<std::mutex> lock(h->mutex);
     h->node = std::move(node);

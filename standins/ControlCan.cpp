@@ -1,6 +1,7 @@
 #include "ControlCanStandin.h"
 
 #include "Clock.h"
+#include "FrameArrival.h"
 #include "SimWorld.h"
 
 #include <cstdio>
@@ -139,6 +140,8 @@ void OnBusFrame(const std::weak_ptr<Channel>& weak, const sim::CanFrame& f)
     r.DataLen = dlc;
     std::memcpy(r.Data, f.data.data(), dlc);
     ch->queue.push_back(r);
+    // A wait for the link that sleeps ends its sleep now.
+    tarvel::NoteFrameArrival();
 }
 
 } // namespace

@@ -59,7 +59,7 @@ std::vector<HwChannel> g_hw(2);
 std::map<unsigned int, unsigned int> g_assigned; // app channel -> hw channel
 std::map<XLportHandle, std::shared_ptr<Port>> g_ports;
 XLportHandle g_nextPort = 0;
-XlStandinHost g_host{nullptr, nullptr};
+XlStandinHost g_host{nullptr, nullptr, nullptr};
 
 standin::LibraryLog& Log()
 {
@@ -153,6 +153,8 @@ void OnBusFrame(std::weak_ptr<Port> weak, unsigned int hwChannel, const sim::Can
     ev.tagData.msg.dlc = f.dlc > 8 ? 8 : f.dlc;
     std::memcpy(ev.tagData.msg.data, f.data.data(), ev.tagData.msg.dlc);
     port->queue.push_back(ev);
+    if (g_host.frameArrived)
+        g_host.frameArrived();
 }
 
 } // namespace
@@ -160,7 +162,7 @@ void OnBusFrame(std::weak_ptr<Port> weak, unsigned int hwChannel, const sim::Can
 extern "C" XLAPI_EXPORT void XLAPI_CALL xlStandinAttachHost(const XlStandinHost* host)
 {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    g_host = host ? *host : XlStandinHost{nullptr, nullptr};
+    g_host = host ? *host : XlStandinHost{nullptr, nullptr, nullptr};
     tarvel::SetClock(g_host.clock ? &g_hostClock : nullptr);
 }
 

@@ -13,11 +13,14 @@ namespace tarvel { class Clock; }
 namespace standin { class LibraryLog; }
 
 // What the stand-in needs of the program that loads it: the simulated world
-// its channels are wired to and the clock. The loader hands these over right
-// after loading, so the library and the program share one world and clock.
+// its channels are wired to, the clock, and where to say that a frame came
+// in (the program's waits for the link end their sleep on it). The loader
+// hands these over right after loading, so the library and the program share
+// one world and clock.
 struct XlStandinHost {
     sim::SimWorld& (*world)();
     tarvel::Clock& (*clock)();
+    void (*frameArrived)();
 };
 
 // Stand-in controls (not part of the driver's interface; tests and the loader

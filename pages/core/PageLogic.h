@@ -53,6 +53,7 @@ public:
     // The window registers here to render the state after each change; pass
     // an empty function to stop.
     void SetChangedObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+    const std::function<void()>& ChangedObserver() const { return observer_; }
 
 protected:
     // Tells the window that the state changed (UI thread only).

@@ -81,20 +81,30 @@ void CEPBDownLoad::RenderState()
     const DownloadPageLogic* logic = LogicAs<DownloadPageLogic>();
     if (!messages_ || !logic)
         return;
+    // Only what changed is touched: the percentage label repaints at once
+    // whenever it is given a text or a colour, and the list scrolls.
     const DownloadPageState& state = logic->State();
     if (state.messages.size() < shownMessages_) {
         messages_->Clear();
         shownMessages_ = 0;
     }
+    const size_t shownBefore = shownMessages_;
     for (; shownMessages_ < state.messages.size(); ++shownMessages_)
         messages_->Append(wxString::FromUTF8(state.messages[shownMessages_]));
-    if (shownMessages_ > 0)
+    if (shownMessages_ > 0 && shownMessages_ != shownBefore)
         messages_->EnsureVisible(static_cast<int>(shownMessages_) - 1);
     if (progress_->GetRange() != state.progressRange)
         progress_->SetRange(state.progressRange);
-    progress_->SetValue(state.progressPosition);
-    percent_->SetTextColour(state.percentColour);
-    percent_->SetText(state.percentText);
-    fileEdit_->ChangeValue(wxString::FromUTF8(state.fileName));
-    cancel_->Enable(state.cancelEnabled);
+    if (progress_->GetValue() != state.progressPosition)
+        progress_->SetValue(state.progressPosition);
+    if (percent_->TextColour() != state.percentColour)
+        percent_->SetTextColour(state.percentColour);
+    const wxString percent = wxString::FromUTF8(state.percentText);
+    if (percent_->GetLabel() != percent)
+        percent_->SetText(state.percentText);
+    const wxString fileName = wxString::FromUTF8(state.fileName);
+    if (fileEdit_->GetValue() != fileName)
+        fileEdit_->ChangeValue(fileName);
+    if (cancel_->IsThisEnabled() != state.cancelEnabled)
+        cancel_->Enable(state.cancelEnabled);
 }

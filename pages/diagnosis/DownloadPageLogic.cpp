@@ -80,7 +80,8 @@ std::string SoftwareVersionText(const std::vector<uint8_t>& version)
     return text;
 }
 
-DownloadPageLogic::DownloadPageLogic(const tarvel::PageContext& context) : PageLogic(kTab, context)
+DownloadPageLogic::DownloadPageLogic(const tarvel::PageContext& context)
+    : PageLogic(kTab, context), pace_(context, kProgressShowMs, [this] { Changed(); })
 {
     // The response time-out holds from program load, so the start-up does not
     // pause for the link as well.
@@ -106,7 +107,7 @@ void DownloadPageLogic::Box(int textRow)
 void DownloadPageLogic::AppendMessage(const std::string& line)
 {
     state_.messages.push_back(line);
-    Changed();
+    Show();
 }
 
 void DownloadPageLogic::SetProgress(int position, int range, const std::string& percentText)
@@ -115,7 +116,8 @@ void DownloadPageLogic::SetProgress(int position, int range, const std::string& 
     state_.progressRange = range;
     state_.percentText = percentText;
     state_.percentColour = kDownloadPercentColour;
-    Changed();
+    // The full bar at once.
+    pace_.Progress(position >= range);
 }
 
 void DownloadPageLogic::ResetProgress()
@@ -123,13 +125,15 @@ void DownloadPageLogic::ResetProgress()
     state_.progressPosition = 0;
     state_.percentText = "0%";
     state_.percentColour = kDownloadPercentColour;
-    Changed();
+    Show();
 }
 
 void DownloadPageLogic::EnableCancel(bool enabled)
 {
+    if (state_.cancelEnabled == enabled)
+        return;
     state_.cancelEnabled = enabled;
-    Changed();
+    Show();
 }
 
 void DownloadPageLogic::OnOpenFile()

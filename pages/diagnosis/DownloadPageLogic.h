@@ -8,7 +8,9 @@
 #include "DownloadPageState.h"
 #include "PageHostTable.h"
 #include "PageLogic.h"
+#include "ShowingPace.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +42,12 @@ enum class StartDownloadOutcome {
 class DownloadPageLogic : public tarvel::PageLogic {
 public:
     static constexpr int kTab = tarvel::TabProgramDownload;
+    // While blocks go out, their progress shows at the pace the eye needs,
+    // not after every block: showing it takes the window's thread, and the
+    // next block waits for it. A progress held back shows at most this long
+    // after the one shown before it; the full bar and everything else (a
+    // line, the bar back at 0, Cancel) show at once.
+    static constexpr uint32_t kProgressShowMs = 100;
 
     // The page's start-up, while the view creates its pages: Cancel is
     // disabled and the UDS link is reset (time-out, both sides, block length).
@@ -76,6 +84,8 @@ public:
 
     // For the download sequence: the list, the progress display, Cancel.
     void AppendMessage(const std::string& line);
+    // The state holds the progress at once; the page shows it at the pace
+    // above (kProgressShowMs).
     void SetProgress(int position, int range, const std::string& percentText);
     void ResetProgress();
     void EnableCancel(bool enabled);
@@ -96,6 +106,8 @@ public:
 
 private:
     void Box(int textRow);
+    // Tells the page to show the state, the progress held back included.
+    void Show() { pace_.Now(); }
     // Start Download's last step: waits for the link, then runs the sequence.
     StartDownloadOutcome StartWhenTheLinkIsFree();
 
@@ -110,6 +122,7 @@ private:
     bool sequenceEnded_ = false;
     bool succeeded_ = false;
     uint64_t succeededAtMs_ = 0;
+    tarvel::ShowingPace pace_;
 };
 
 // How a software file's version shows in the message list: its characters

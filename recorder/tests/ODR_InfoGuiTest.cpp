@@ -192,7 +192,14 @@ TEST(OdrInfoGui, ConnectOpenTheRecorderAndReadEverything)
     EXPECT_TRUE(readDisabled);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), "100%");
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "50%"), seen.end());
+    // The label went along as the trips came in: shown at the eye's pace
+    // (a 40-trip read takes well over a second on the bus), rising.
+    std::vector<int> between;
+    for (const std::string& p : seen)
+        if (p != "0%" && p != "100%")
+            between.push_back(std::stoi(p));
+    EXPECT_GE(between.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(between.begin(), between.end()));
     EXPECT_TRUE(agree) << "the bar and the label showed different progress";
     EXPECT_EQ(page->ProgressBar()->GetRange(), 40);
     EXPECT_EQ(page->ProgressBar()->GetValue(), 40);

@@ -238,6 +238,39 @@ TEST_F(OdrInfoTest, PercentAfterEachTrip)
     EXPECT_THAT(seen, ElementsAre("0%", "33%", "66%", "100%"));
 }
 
+// The percentage is in the state after every trip (above), but the page is
+// told to show it at the pace the eye needs: every 100 ms while the trips
+// come in (each takes at least the page's 10 ms pause), not after each one;
+// the last trip's 100% at once.
+TEST_F(OdrInfoTest, ThePercentShowsTenTimesASecondNotAfterEveryTrip)
+{
+    InstallLog(*bench.ecu, 200);
+    std::vector<std::pair<uint64_t, std::string>> shown;
+    logic.SetChangedObserver([&] {
+        if (shown.empty() || shown.back().second != logic.State().percentText)
+            shown.push_back({bench.clock.NowMs(), logic.State().percentText});
+    });
+    logic.ReadOdrInformation();
+    logic.SetChangedObserver(nullptr);
+    ASSERT_EQ(OdrTrips.size(), 200u);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.back().second, "100%");
+    // The percentages shown before the last, one per 100 ms at most and at
+    // least: a 200-trip read of 10 ms pauses and more takes over 2 s.
+    std::vector<std::pair<uint64_t, std::string>> trips;
+    for (const auto& s : shown)
+        if (s.second != "0%")
+            trips.push_back(s);
+    ASSERT_GE(trips.size(), 20u);
+    const uint64_t readMs = trips.back().first - trips.front().first;
+    EXPECT_LE(trips.size(), readMs / ODR_InfoLogic::kProgressShowMs + 2);
+    EXPECT_LT(trips.size(), 200u / 2) << "not after every trip";
+    for (size_t i = 1; i + 1 < trips.size(); ++i) {
+        EXPECT_GE(trips[i].first - trips[i - 1].first, ODR_InfoLogic::kProgressShowMs) << i;
+        EXPECT_LE(trips[i].first - trips[i - 1].first, ODR_InfoLogic::kProgressShowMs + 20) << i;
+    }
+}
+
 TEST_F(OdrInfoTest, OldestSlotFromCountAndNewest)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include "PageLogic.h"
 #include "PageLogicSet.h"
 #include "PageSwitch.h"
+#include "ShowingPace.h"
 #include "ShellGlobals.h"
 #include "UiDispatcher.h"
 
@@ -172,6 +173,58 @@ TEST(PageContext, BoxesDialogsAndTextsFollowWhatIsInstalled)
     const uint64_t before = context.clock.NowMs();
     context.clock.SleepMs(250);
     EXPECT_EQ(bench.clock.NowUs() / 1000, before + 250);
+}
+
+} // namespace
+
+namespace {
+
+// What a page's progress shows at a 100 ms pace: each step happens at its
+// virtual time (ms from the start); the showings are the times the window
+// was told to show the state.
+TEST(ShowingPace, AProgressShowsAtItsPaceAndTheRestAtOnce)
+{
+    enum class Step { Progress, ProgressAtOnce, Now };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint64_t, Step>> steps;
+        std::vector<uint64_t> shownAt;
+    };
+    const Case cases[] = {
+        {"the first change shows a moment later, the next after its 100 ms, from the timer",
+         {{0, Step::Progress}, {30, Step::Progress}, {60, Step::Progress}},
+         {2, 102}},
+        {"a change 100 ms or more after the last showing shows a moment later",
+         {{0, Step::Progress}, {150, Step::Progress}, {260, Step::Progress}},
+         {2, 152, 262}},
+        {"the end shows at once and nothing is held after it",
+         {{0, Step::Progress}, {40, Step::Progress}, {50, Step::ProgressAtOnce}},
+         {2, 50}},
+        {"anything else shows at once and takes what was held with it",
+         {{0, Step::Progress}, {20, Step::Progress}, {70, Step::Now}, {90, Step::Progress}},
+         {2, 70, 170}},
+        {"changes that keep coming show every 100 ms",
+         {{0, Step::Progress}, {41, Step::Progress}, {82, Step::Progress}, {123, Step::Progress},
+          {164, Step::Progress}, {205, Step::Progress}, {246, Step::Progress}},
+         {2, 102, 202, 302}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tarvel_test::PageBench bench;
+        const uint64_t start = bench.clock.NowMs();
+        std::vector<uint64_t> shown;
+        tarvel::ShowingPace pace(bench.Context(), 100, [&] { shown.push_back(bench.clock.NowMs() - start); });
+        for (const auto& [atMs, step] : c.steps) {
+            bench.clock.Advance((start + atMs - bench.clock.NowMs()) * 1000);
+            if (step == Step::Now)
+                pace.Now();
+            else
+                pace.Progress(step == Step::ProgressAtOnce);
+        }
+        bench.clock.Advance(1000 * 1000);
+        EXPECT_EQ(shown, c.shownAt);
+        EXPECT_FALSE(pace.Holding());
+    }
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // Bit times of CAN frames and the bus timing model of the virtual bus.
 #include "CanBitTiming.h"
+#include "LateScheduler.h"
 #include "VirtualCanBus.h"
 #include "VirtualClock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -239,3 +241,47 @@ TEST(CanBitTiming, AHandlerThatLetsTimePassStillGetsTheFramesInBusOrder)
 }
 
 } // namespace
+
+// A frame a late task of the world sends is on the bus from the time that
+// task was due: a run of frames, each sent one separation time after the one
+// before by a task that ran late, keeps the model's spacing on the bus, and
+// each frame reaches the others no later than its own delivery task's
+// lateness after its last bit passed: the lateness never adds up.
+TEST(CanBitTiming, FramesALateTaskSendsAreSentAtTheTimeItWasDue)
+{
+    constexpr uint64_t kMostLateUs = 900;
+    tarvel::VirtualClock clock(1000000);
+    tarvel::ScopedClock useClock(clock);
+    simtest::LateScheduler late(clock, kMostLateUs);
+    auto bus = sim::CanBus::Create(500000);
+    auto ecu = bus->Attach(500000);
+    auto tester = bus->Attach(500000);
+    bus->SetTimingModel(true, &late);
+    struct Arrival {
+        uint64_t passedUs;
+        uint64_t atUs;
+    };
+    std::vector<Arrival> arrivals;
+    tester->SetReceiveHandler([&](const sim::CanFrame& f) { arrivals.push_back({f.timeUs, clock.NowUs()}); });
+
+    int sent = 0;
+    std::function<void()> send = [&] {
+        ASSERT_TRUE(ecu->Send(Frame(0x18DAF90B, true, 8, uint8_t(sent))));
+        if (++sent < 20)
+            late.ScheduleIn(5000, send);
+    };
+    const uint64_t start = clock.NowUs();
+    late.ScheduleIn(0, send);
+    clock.Advance(200000);
+
+    ASSERT_EQ(arrivals.size(), 20u);
+    for (size_t k = 0; k < arrivals.size(); ++k) {
+        // Its own bit time (stuff bits differ with the data byte).
+        const uint64_t t = sim::CanFrameTimeUs(Frame(0x18DAF90B, true, 8, uint8_t(k)), 500000);
+        EXPECT_EQ(arrivals[k].passedUs, start + k * 5000 + t) << k;
+        EXPECT_GE(arrivals[k].atUs, arrivals[k].passedUs) << k;
+        EXPECT_LE(arrivals[k].atUs, arrivals[k].passedUs + kMostLateUs) << k;
+    }
+    EXPECT_GT(*std::max_element(late.lateness.begin(), late.lateness.end()), kMostLateUs / 2)
+        << "the tasks did run late";
+}

@@ -1,5 +1,7 @@
 // ISO-TP on the ECU side: our flow control, the tester's flow control,
 // sequence numbers, addressing, and the ECU on several buses.
+#include "CanBitTiming.h"
+#include "LateScheduler.h"
 #include "SimEcuData.h"
 #include "SimEcuFixture.h"
 #include "SimWorld.h"
@@ -84,6 +86,48 @@ TEST_F(SimEcuTransport, ResponsesHonourTheTestersStMinAndBlockSize)
     auto m = tester->Next();
     ASSERT_TRUE(m);
     EXPECT_EQ(m->bytes, answer);
+}
+
+// The ECU's consecutive frames on a world whose tasks all run late (up to
+// 900 us each, as on a busy machine) keep the tester's separation time on
+// average: on the bus they are exactly STmin apart, as in the model, and the
+// last reaches the tester no later than one task's lateness after it passed;
+// a segmented answer takes no longer than it does on time.
+TEST(SimEcuLateWorld, TheSeparationTimeIsKeptWhateverTheTasksLateness)
+{
+    constexpr uint64_t kMostLateUs = 900;
+    tarvel::VirtualClock clock(1000000);
+    tarvel::ScopedClock useClock(clock);
+    simtest::LateScheduler late(clock, kMostLateUs);
+    auto bus = sim::CanBus::Create(500000);
+    bus->SetTimingModel(true, &late);
+    sim::SimEcu ecu(late);
+    ecu.RegisterDid(0x0300, Bytes(200, 0x11));
+    ecu.AttachTo(bus);
+    std::vector<uint64_t> arrivals; // of the ECU's consecutive frames
+    auto listener = bus->Attach(500000);
+    listener->SetReceiveHandler([&](const sim::CanFrame& f) {
+        if (f.id == simtest::kResponseId && (f.data[0] >> 4) == 2)
+            arrivals.push_back(clock.NowUs());
+    });
+    simtest::RawTester tester(bus, clock);
+    tester.fcStMin = 5;
+    const auto answer = tester.Request({0x22, 0x03, 0x00});
+    ASSERT_EQ(answer.size(), 203u);
+
+    // When the ECU's consecutive frames went on the bus, and when they had
+    // passed it.
+    std::vector<uint64_t> started, passed;
+    for (const sim::CanFrame& f : tester.frames)
+        if ((f.data[0] >> 4) == 2) {
+            started.push_back(f.timeUs - sim::CanFrameTimeUs(f, 500000));
+            passed.push_back(f.timeUs);
+        }
+    ASSERT_EQ(passed.size(), 29u);
+    ASSERT_EQ(arrivals.size(), passed.size());
+    for (size_t k = 1; k < started.size(); ++k)
+        EXPECT_EQ(started[k] - started[k - 1], 5000u) << k;
+    EXPECT_LE(arrivals.back(), passed.back() + kMostLateUs);
 }
 
 TEST_F(SimEcuTransport, TheResponseIsDroppedOnOverflowOrMissingFlowControl)

@@ -5,6 +5,7 @@
 
 #include "UdsEngine.h"
 #include "UdsNegativeResponse.h"
+#include "Pump.h"
 
 #include <gmock/gmock.h>
 
@@ -224,6 +225,44 @@ TEST_F(UdsFixture, LongestRequestAtStminOneHundredMicrosecondsCompletes)
     EXPECT_LT(t.back() - start, 200000u) << "585 frames 100 us apart, not 241 ms apart";
     ASSERT_EQ(ecu.requests.size(), 1u);
     EXPECT_EQ(ecu.requests[0].size(), 4095u);
+}
+
+// While a request goes out frame by frame with nothing to wait for between
+// its frames (STmin 0), the wait hands them over one after the other and
+// serves the window's events every 10 ms only, not between every two
+// frames nor while the ECU's flow control is on its way: the bus must not
+// wait for the window meanwhile. Once the request is out, the wait serves
+// the window whenever it waits for the ECU.
+TEST_F(UdsFixture, AFrameWalkIsNotHeldUpByTheWindowBetweenItsFrames)
+{
+    class CountingPump : public tarvel::MessagePump {
+    public:
+        explicit CountingPump(const sim::CanBus& bus) : bus_(bus) { tarvel::SetPump(this); }
+        ~CountingPump() override { tarvel::SetPump(nullptr); }
+        void PumpPending() override
+        {
+            size_t frames = 0;
+            for (const sim::CanFrame& f : bus_.Recorded())
+                frames += f.id == kUdsRequestCanId ? 1 : 0;
+            framesAtPumps.push_back(frames);
+        }
+        std::vector<size_t> framesAtPumps; // the tester's frames on the bus at each pump
+
+    private:
+        const sim::CanBus& bus_;
+    };
+    ecu.flowControl = {{0, {0x30, 0x00, 0x00}}};
+    ecu.onRequest = [&](const Bytes&) { ecu.SendMessageIn(20, {0x76, 0x01}); };
+    CountingPump pump(*bus);
+    ASSERT_EQ(UdsTransferData(4093, 0x01, Numbered(4093, 0x11)), 1);
+    ASSERT_EQ(TesterFrameTimesUs(*bus).size(), 586u);
+    const auto& at = pump.framesAtPumps;
+    const size_t duringTheWalk =
+        static_cast<size_t>(std::count_if(at.begin(), at.end(), [](size_t n) { return n > 1 && n < 586; }));
+    EXPECT_LE(duringTheWalk, 1u) << "585 frames handed over in no time";
+    EXPECT_EQ(std::count(at.begin(), at.end(), size_t(1)), 0) << "not while the flow control is on its way";
+    // The 20 ms the ECU takes to answer are waited pumping.
+    EXPECT_GE(std::count(at.begin(), at.end(), size_t(586)), 10);
 }
 
 TEST_F(UdsFixture, ReservedStminCountsAsTheLongestGap)

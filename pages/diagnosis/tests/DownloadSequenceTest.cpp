@@ -76,6 +76,9 @@ public:
         armedAt_ = ecu_.Stats().requests;
     }
     bool Fired() const { return fired_; }
+    // The action waits, besides, for a pump that comes while a request's
+    // frames are going out (a click in the middle of a block).
+    bool whileSending = false;
     // The main window is closing: waits end early, as the program's pump says.
     bool quit = false;
     bool QuitRequested() const override { return quit; }
@@ -90,6 +93,7 @@ public:
             seen = seen || (r.size() >= prefix_.size() && std::equal(prefix_.begin(), prefix_.end(), r.begin()));
         }
         if (!seen) return;
+        if (whileSending && tarvel::TheIsoTpLink().TxState() == tarvel::IsoTpLink::TxIdle) return;
         auto action = std::move(action_);
         action_ = nullptr;
         fired_ = true;
@@ -102,6 +106,34 @@ private:
     std::function<void()> action_;
     uint64_t armedAt_ = 0;
     bool fired_ = false;
+};
+
+// Notes every percentage the page's state holds as each request goes out
+// (after every block the next one goes), whether or not the page has shown it
+// yet: a listener on the bus, which hands it every frame as it is sent.
+class PercentListener {
+public:
+    PercentListener(const std::shared_ptr<sim::CanBus>& bus, const DownloadPageLogic& page)
+        : node_(bus->Attach(bus->Bitrate())), page_(page)
+    {
+        node_->SetReceiveHandler([this](const sim::CanFrame& f) {
+            const uint8_t pci = f.data[0] >> 4;
+            if (f.id != tarvel::kUdsRequestCanId || (pci != 0 && pci != 1))
+                return;
+            const std::string& now = page_.State().percentText;
+            if (now != last) {
+                last = now;
+                percents.push_back(now);
+            }
+        });
+    }
+    ~PercentListener() { node_->Detach(); }
+    std::string last = "0%";
+    std::vector<std::string> percents;
+
+private:
+    std::shared_ptr<sim::CanNode> node_;
+    const DownloadPageLogic& page_;
 };
 
 // Records the messages the pages receive, with the virtual time.
@@ -124,12 +156,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(bench.Connect());
-        logic->SetChangedObserver([this] {
-            if (logic->State().percentText != lastPercent) {
-                lastPercent = logic->State().percentText;
-                percents.push_back(lastPercent);
-            }
-        });
         tarvel::RegisterWindow(tarvel::WindowSlot::DeviceInfoPage, &deviceInfo);
         tarvel::RegisterWindow(tarvel::WindowSlot::LiftingAxlePage, &liftingAxle);
     }
@@ -203,8 +229,6 @@ protected:
     std::vector<std::pair<int, uint64_t>> pageMessages;
     MessageRecorder deviceInfo{bench.clock, pageMessages};
     MessageRecorder liftingAxle{bench.clock, pageMessages};
-    std::vector<std::string> percents;
-    std::string lastPercent = "0%";
 };
 
 TEST(Crc32, CheckValueAndPiecewiseUpdate)
@@ -330,12 +354,14 @@ TEST_F(DownloadSequenceTest, BlockArithmetic)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.imageLength);
-        percents.clear();
-        lastPercent = "0%";
         logic->ResetProgress();
         bench.ecu->SetMaxBlockLength(c.maxBlockLength);
         LoadSoftwareImage(Pattern(c.imageLength));
+        // Every percentage the blocks set, shown or not (the page shows
+        // them at its own pace).
+        PercentListener sampled(bench.world.Bus(1), *logic);
         Start();
+        const std::vector<std::string>& percents = sampled.percents;
         ASSERT_EQ(LastLine(), "Download Success");
         const auto blocks = Blocks();
         ASSERT_EQ(blocks.size(), c.blocks);
@@ -558,10 +584,16 @@ TEST_F(DownloadSequenceTest, ClosingTheProgramDuringADownloadAsksFirstAndLeavesN
 
     // Yes: the window closes, its waits end early; the sequence sends
     // nothing more and shows nothing, and is not asked about again. The
-    // close comes while the next block is on its way (its first frame out):
-    // that block still goes out whole, nothing after it.
+    // close comes while the next block is on its way (a block of the default
+    // ECU's size, its frames 1 ms apart, takes some 150 ms, and the window is
+    // served while it goes out): that block still goes out whole, nothing
+    // after it.
+    bench.ecu->SetMaxBlockLength(0x402);
+    bench.ecu->SetFlowControl(0, 1);
+    LoadSoftwareImage(Pattern(6 * 1024));
     const size_t messagesBefore = pageMessages.size();
     RequestPump pump(*bench.ecu);
+    pump.whileSending = true;
     uint64_t requestsAtYes = 0;
     pump.At(Bytes("36 03"), [&] {
         bench.prompter.QueueAnswer(tarvel::MsgAnswer::Yes);
@@ -575,7 +607,7 @@ TEST_F(DownloadSequenceTest, ClosingTheProgramDuringADownloadAsksFirstAndLeavesN
     EXPECT_EQ(bench.ecu->Stats().requests, requestsAtYes + 1);
     const ByteVector last = Sent().back();
     EXPECT_EQ(ByteVector(last.begin(), last.begin() + 2), Bytes("36 04"));
-    EXPECT_EQ(last.size(), 2u + 8u) << "the block under way went out whole";
+    EXPECT_EQ(last.size(), 2u + 1024u) << "the block under way went out whole";
     expectQuestion();
     EXPECT_TRUE(logic->ClosingProgram());
     EXPECT_TRUE(logic->MayClose());
@@ -711,6 +743,71 @@ TEST_F(DownloadSequenceTest, LargeBlocksKeepTheBusBusy)
     // 32 KiB in 7-byte consecutive frames of 250..320 us each.
     EXPECT_GT(end - start, 32u * 1024 / 7 * 250);
     EXPECT_GE(busTime * 100, (end - start) * 95) << busTime << " of " << (end - start) << " us";
+}
+
+// What the page is told to show while the blocks of a download go out on
+// the timed bus (1026-byte blocks, about 41 ms each on the bus): the progress
+// every 100 ms, not after every block, whether the blocks come faster than
+// that or not much slower (a progress held back shows from the wait of the
+// block after it); and the full bar as soon as the last block's answer is in.
+TEST_F(DownloadSequenceTest, TheProgressShowsAtTheEyesPaceNotAfterEveryBlock)
+{
+    struct Shown {
+        uint64_t atMs;
+        int position;
+        std::string percent;
+    };
+    struct Case {
+        const char* what;
+        uint32_t blockAnswerMs; // the ECU's answer time for TransferData
+    };
+    const Case cases[] = {{"blocks answered at once", 0}, {"blocks answered after 30 ms", 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bus = bench.world.Bus(1);
+        bus->SetTimingModel(true, &bench.clock);
+        bench.ecu->SetMaxBlockLength(0x402);
+        bench.ecu->SetAnswerTime(0x36, c.blockAnswerMs);
+        LoadSoftwareImage(Pattern(64 * 1024));
+        logic->ResetProgress();
+        std::vector<Shown> shown;
+        logic->SetChangedObserver([&] {
+            const DownloadPageState& s = logic->State();
+            if (s.progressRange == 64 && s.progressPosition > 0 &&
+                (shown.empty() || shown.back().position < 64))
+                shown.push_back({bench.clock.NowMs(), s.progressPosition, s.percentText});
+        });
+        bus->SetRecording(true);
+        Start();
+        bus->SetRecording(false);
+        logic->SetChangedObserver(nullptr);
+        bench.ecu->SetAnswerTime(0x36, 0);
+        bus->SetTimingModel(false);
+        ASSERT_EQ(LastLine(), "Download Success");
+        ASSERT_EQ(Blocks().size(), 64u);
+
+        // The full bar, as the last block's answer came.
+        uint64_t lastAnswerUs = 0;
+        for (const sim::CanFrame& f : bus->Recorded())
+            if (f.id == tarvel::kUdsResponseCanId && f.data[0] == 0x02 && f.data[1] == 0x76 && f.data[2] == 64)
+                lastAnswerUs = f.timeUs;
+        ASSERT_GE(shown.size(), 3u);
+        EXPECT_EQ(shown.back().position, 64);
+        EXPECT_EQ(shown.back().percent, "100%");
+        EXPECT_GE(shown.back().atMs, lastAnswerUs / 1000);
+        EXPECT_LE(shown.back().atMs, lastAnswerUs / 1000 + 1);
+        // Before it, every 100 ms, each showing further on than the one
+        // before.
+        for (size_t i = 1; i + 1 < shown.size(); ++i) {
+            EXPECT_GT(shown[i].position, shown[i - 1].position) << i;
+            EXPECT_GE(shown[i].atMs - shown[i - 1].atMs, DownloadPageLogic::kProgressShowMs) << i;
+            EXPECT_LE(shown[i].atMs - shown[i - 1].atMs, DownloadPageLogic::kProgressShowMs + 1) << i;
+        }
+        const uint64_t transferMs = shown.back().atMs - shown.front().atMs;
+        EXPECT_GE(shown.size(), transferMs / DownloadPageLogic::kProgressShowMs);
+        EXPECT_LE(shown.size(), transferMs / DownloadPageLogic::kProgressShowMs + 2);
+        EXPECT_LT(shown.size(), 64u) << "fewer than one showing per block";
+    }
 }
 
 // ---- The ECU's restart after the download ----
