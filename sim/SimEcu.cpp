@@ -7,6 +7,7 @@
 #include "Clock.h"  // tarvel::Scheduler
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -257,6 +258,7 @@ public:
         requestLog_.push_back(request);
         if (requestLog_.size() > kRequestLogLimit)
             requestLog_.pop_front();
+        requestCount_.fetch_add(1, std::memory_order_release);
 
         // One request at a time: answers still due for an earlier one are dropped.
         for (uint64_t t : link.replyTimers)
@@ -877,6 +879,8 @@ public:
 
     SimEcuStats stats_;
     std::deque<std::vector<uint8_t>> requestLog_;
+    // Every request received, also those the log no longer holds.
+    std::atomic<uint64_t> requestCount_{0};
 };
 
 // ---- SimEcu --------------------------------------------------------------------------
@@ -1132,6 +1136,22 @@ std::vector<std::vector<uint8_t>> SimEcu::Requests() const
 {
     std::lock_guard<std::mutex> lock(impl_->mutex_);
     return {impl_->requestLog_.begin(), impl_->requestLog_.end()};
+}
+
+uint64_t SimEcu::RequestCount() const
+{
+    return impl_->requestCount_.load(std::memory_order_acquire);
+}
+
+std::vector<std::vector<uint8_t>> SimEcu::RequestsSince(uint64_t count) const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex_);
+    const uint64_t total = impl_->requestCount_.load(std::memory_order_relaxed);
+    const uint64_t firstKept = total - impl_->requestLog_.size();
+    if (count >= total)
+        return {};
+    const uint64_t skip = count > firstKept ? count - firstKept : 0;
+    return {impl_->requestLog_.begin() + static_cast<std::ptrdiff_t>(skip), impl_->requestLog_.end()};
 }
 
 } // namespace sim

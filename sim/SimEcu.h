@@ -192,6 +192,14 @@ public:
     // The requests received, oldest first (the last 4096: the built-in ECU
     // of the running program hears requests all day).
     std::vector<std::vector<uint8_t>> Requests() const;
+    // How many requests were received in all; never capped, and safe to read
+    // on any thread while the ECU answers on another.
+    uint64_t RequestCount() const;
+    // The requests received after the first `count` (a RequestCount() taken
+    // earlier), oldest first, as far as the record still holds them: fewer
+    // than a RequestCount() taken before the call less `count` means the
+    // record has lost the oldest of them.
+    std::vector<std::vector<uint8_t>> RequestsSince(uint64_t count) const;
 
     class Impl;
 

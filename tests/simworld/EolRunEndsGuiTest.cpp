@@ -59,8 +59,10 @@ public:
         return dynamic_cast<CEolTestPage*>(app->View()->Page(tab));
     }
 
-    // The requests the simulated ECU has heard.
-    static std::vector<std::vector<uint8_t>> Heard() { return sim::BuiltInEcu()->Requests(); }
+    // How many requests the simulated ECU has heard, and those heard after
+    // the first `count` of them.
+    static uint64_t HeardCount() { return sim::BuiltInEcu()->RequestCount(); }
+    static std::vector<std::vector<uint8_t>> HeardSince(uint64_t count) { return sim::BuiltInEcu()->RequestsSince(count); }
 };
 
 // Passes every box on to the program's recording prompter; the box whose
@@ -84,7 +86,7 @@ public:
             station_.clock.ScheduleIn(delayMs_ * 1000, [this] {
                 CMainFrame* frame = station_.app->MainFrame();
                 frame->CallAfter([this] {
-                    heardBefore = Station::Heard().size();
+                    heardBefore = Station::HeardCount();
                     acted = true;
                     act_();
                 });
@@ -94,7 +96,7 @@ public:
     }
 
     bool acted = false;
-    size_t heardBefore = 0;           // what the ECU had heard when the act came
+    uint64_t heardBefore = 0;         // what the ECU had heard when the act came
     std::vector<std::string> after;   // boxes shown after the act
 
 private:
@@ -140,10 +142,8 @@ void CloseDuringTheRun(const CloseCase& c)
     // The frame reaches the ECU as the world's time goes on.
     for (int turn = 0; turn < 20 && AppClosing.load() == 0; ++turn)
         station.PassTime(Station::kStepMs);
-    const auto heard = Station::Heard();
-    ASSERT_LE(user.heardBefore, heard.size());
-    EXPECT_NE(std::find(heard.begin() + static_cast<std::ptrdiff_t>(user.heardBefore), heard.end(), c.handBack),
-              heard.end())
+    const auto heard = Station::HeardSince(user.heardBefore);
+    EXPECT_NE(std::find(heard.begin(), heard.end(), c.handBack), heard.end())
         << "the output was not handed back";
     // The close went ahead by itself, without anybody's OK.
     EXPECT_EQ(AppClosing.load(), 1) << "the program did not close";

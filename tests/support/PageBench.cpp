@@ -10,6 +10,8 @@
 #include "CanAdapterSwitch.h"
 #include "UdsServices.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 namespace tarvel_test {
@@ -64,15 +66,17 @@ void PageBench::Disconnect()
 
 std::vector<std::vector<uint8_t>> PageBench::Requests() const
 {
-    std::vector<std::vector<uint8_t>> all = ecu->Requests();
-    if (requestsSeen_ >= all.size())
-        return {};
-    return std::vector<std::vector<uint8_t>>(all.begin() + static_cast<std::ptrdiff_t>(requestsSeen_), all.end());
+    const uint64_t received = ecu->RequestCount();
+    std::vector<std::vector<uint8_t>> since = ecu->RequestsSince(requestsSeen_);
+    if (since.size() < received - requestsSeen_)
+        ADD_FAILURE() << "the ECU's record holds only the last " << since.size() << " of the "
+                      << received - requestsSeen_ << " requests since the bench was cleared";
+    return since;
 }
 
 void PageBench::ClearRequests()
 {
-    requestsSeen_ = ecu->Requests().size();
+    requestsSeen_ = ecu->RequestCount();
 }
 
 } // namespace tarvel_test

@@ -54,7 +54,8 @@ public:
     size_t RunUiWork() { return ui().RunPending(); }
 
     // The UDS requests the ECU received since the bench was built or last
-    // cleared, oldest first, as bytes without the transport framing.
+    // cleared, oldest first, as bytes without the transport framing (a test
+    // fails when the ECU's bounded record no longer holds them all).
     std::vector<std::vector<uint8_t>> Requests() const;
     void ClearRequests();
 
@@ -68,7 +69,7 @@ public:
     std::unique_ptr<tarvel::ConnectionController> controller;
 
 private:
-    size_t requestsSeen_ = 0;
+    uint64_t requestsSeen_ = 0;
 };
 
 } // namespace tarvel_test

@@ -102,7 +102,10 @@ protected:
         return false;
     }
 
-    size_t EcuRequests() const { return bench.ecu->Requests().size(); }
+    // Every request the ECU received; its record of them keeps only the last
+    // (a worker that runs on while the test's thread waits sends thousands).
+    uint64_t EcuRequests() const { return bench.ecu->RequestCount(); }
+    std::vector<std::vector<uint8_t>> LastRequests() const { return bench.ecu->RequestsSince(0); }
 
     void Check(size_t row) { logic->OnCheckChanged(row, true); }
 
@@ -142,7 +145,7 @@ TEST_F(MonitorLogicTest, DisplayShowsTheCheckedValuesThroughTheUiThreadAndTheyMo
     EXPECT_EQ(MonitorRunning.load(), 0);
     EXPECT_EQ(tarvel::TestRunning.load(), 0u);
     // Only the checked DIDs were asked for.
-    EXPECT_THAT(bench.Requests(), Each(::testing::AnyOf(Bytes("22 00 50"), Bytes("22 00 56"))));
+    EXPECT_THAT(LastRequests(), Each(::testing::AnyOf(Bytes("22 00 50"), Bytes("22 00 56"))));
     EXPECT_EQ(bench.prompter.Count(), 0u);
 }
 
@@ -153,14 +156,14 @@ TEST_F(MonitorLogicTest, StopAndRestartNeverRunTwoWorkersAndNothingIsSentAfterAS
     Check(kDid0054);
     for (int round = 0; round < 15; ++round) {
         logic->OnDisplay();
-        const size_t before = EcuRequests();
-        ASSERT_TRUE(RunUntil([&] { return EcuRequests() >= before + 2 + static_cast<size_t>(round % 3); }));
+        const uint64_t before = EcuRequests();
+        ASSERT_TRUE(RunUntil([&] { return EcuRequests() >= before + 2 + static_cast<uint64_t>(round % 3); }));
         if (round % 2 == 0)
             logic->OnDisplay(); // the page's Stop
         else
             tarvel::StopMonitorWorker(); // a page switch
         EXPECT_FALSE(logic->WorkerAlive());
-        const size_t stoppedAt = EcuRequests();
+        const uint64_t stoppedAt = EcuRequests();
         bench.Advance(5000);
         bench.RunUiWork();
         EXPECT_EQ(EcuRequests(), stoppedAt) << "round " << round;
@@ -184,7 +187,7 @@ TEST_F(MonitorLogicTest, DisconnectStopsAndJoinsTheWorkerBeforeTheAdapterCloses)
     EXPECT_EQ(MonitorRunning.load(), 0);
     EXPECT_EQ(tarvel::TestRunning.load(), 0u);
     EXPECT_EQ(logic->State().displayText, "Display");
-    const size_t stoppedAt = EcuRequests();
+    const uint64_t stoppedAt = EcuRequests();
     bench.Advance(5000);
     bench.RunUiWork();
     EXPECT_EQ(EcuRequests(), stoppedAt);
@@ -215,7 +218,7 @@ TEST_F(MonitorLogicTest, ALinkHeldByTheUiThreadIsWaitedForNotCountedAsAFailure)
     Check(kDid0051);
     logic->OnDisplay();
     ASSERT_TRUE(RunUntil([&] { return EcuRequests() >= 1; }));
-    size_t heldAt = 0;
+    uint64_t heldAt = 0;
     {
         // A request of the UI thread holds the link for a while (taken
         // between two reads of the worker).
@@ -234,7 +237,7 @@ TEST_F(MonitorLogicTest, ALinkHeldByTheUiThreadIsWaitedForNotCountedAsAFailure)
     EXPECT_EQ(MonitorDisplayState, 2);
     logic->OnDisplay();
     EXPECT_EQ(bench.prompter.Count(), 0u);
-    EXPECT_THAT(bench.Requests(), Each(Bytes("22 00 51")));
+    EXPECT_THAT(LastRequests(), Each(Bytes("22 00 51")));
 }
 
 // The keep-alive's TesterPresent, refused by the ECU (7F 3E 22), beside the
@@ -277,18 +280,28 @@ TEST_F(MonitorLogicTest, ANegativeKeepAliveAnswerBesideTheWorkerIsJudgedOnItsOwn
 
 TEST_F(MonitorLogicTest, AnUnknownTypeIsReportedOncePerRebuildFromTheUiThread)
 {
+    const auto badType = BoxIs("Unsupported data type in the definition file", "Error");
     OpenLink();
     MonitorDidList[kDid0056].SubFields[1].DataType = "Float";
     Check(kDid0056);
     logic->OnDisplay();
-    ASSERT_TRUE(RunUntil([&] { return EcuRequests() >= 4; }));
+    ASSERT_TRUE(RunUntil([&] { return bench.prompter.Count() >= 1; }));
+    // Cycles that rebuild nothing report nothing: two more have been handed
+    // over once the ECU hears the third read after the box.
+    const uint64_t reportedAt = EcuRequests();
+    ASSERT_TRUE(RunUntil([&] { return EcuRequests() >= reportedAt + 3; }));
     bench.RunUiWork();
-    EXPECT_THAT(bench.prompter.Boxes(), ElementsAre(BoxIs("Unsupported data type in the definition file", "Error")));
+    EXPECT_THAT(bench.prompter.Boxes(), ElementsAre(badType));
+
     Check(kDid0051); // the list is rebuilt once more
-    const size_t before = EcuRequests();
-    ASSERT_TRUE(RunUntil([&] { return EcuRequests() >= before + 6; }));
+    ASSERT_TRUE(RunUntil([&] { return bench.prompter.Count() >= 2 && logic->State().rows.size() == 3; }))
+        << bench.prompter.Count() << " boxes, " << logic->State().rows.size() << " rows";
+    const uint64_t rebuiltAt = EcuRequests();
+    ASSERT_TRUE(RunUntil([&] { return EcuRequests() >= rebuiltAt + 6; }));
+    bench.RunUiWork();
     logic->OnDisplay();
-    EXPECT_EQ(bench.prompter.Count(), 2u);
+    EXPECT_THAT(bench.prompter.Boxes(), ElementsAre(badType, badType));
+    ASSERT_EQ(Values().size(), 3u);
     EXPECT_EQ(Values()[2], ""); // the unknown field stays empty
 }
 
@@ -407,7 +420,7 @@ TEST_F(MonitorLogicTest, RecordingWhileDisplayingWritesAHeaderThenValuesAndStopC
     EXPECT_EQ(logic->State().recordText, "Stop Recording");
     ASSERT_EQ(bench.files.Requests().size(), 1u);
     EXPECT_TRUE(bench.files.Requests()[0].save);
-    const size_t before = EcuRequests();
+    const uint64_t before = EcuRequests();
     ASSERT_TRUE(RunUntil([&] { return EcuRequests() >= before + 6; }));
     logic->OnRecording();
     EXPECT_EQ(logic->State().recordText, "Recording");
@@ -649,7 +662,7 @@ TEST_F(MonitorLogicTest, ShutdownEndsTheWorkerAndALogicDestroyedWhileRunningJoin
         other.OnDisplay();
         ASSERT_TRUE(RunUntil([&] { return EcuRequests() >= 6; }));
     }
-    const size_t stoppedAt = EcuRequests();
+    const uint64_t stoppedAt = EcuRequests();
     bench.Advance(5000);
     bench.RunUiWork(); // work posted by the gone logic is dropped
     EXPECT_EQ(EcuRequests(), stoppedAt);

@@ -96,7 +96,7 @@ struct WindowLog {
 class RequestPump : public tarvel::MessagePump {
 public:
     RequestPump(sim::SimEcu& ecu, Bytes_t prefix, std::function<void()> action)
-        : ecu_(ecu), prefix_(std::move(prefix)), action_(std::move(action)), seen_(ecu.Stats().requests)
+        : ecu_(ecu), prefix_(std::move(prefix)), action_(std::move(action)), seen_(ecu.RequestCount())
     {
         tarvel::SetPump(this);
     }
@@ -106,10 +106,7 @@ public:
     {
         if (!action_)
             return;
-        const auto requests = ecu_.Requests();
-        const uint64_t fresh = ecu_.Stats().requests - seen_;
-        for (size_t k = 0; k < fresh && k < requests.size(); ++k) {
-            const Bytes_t& r = requests[requests.size() - 1 - k];
+        for (const Bytes_t& r : ecu_.RequestsSince(seen_)) {
             if (r.size() >= prefix_.size() && std::equal(prefix_.begin(), prefix_.end(), r.begin())) {
                 auto action = std::move(action_);
                 action_ = nullptr;

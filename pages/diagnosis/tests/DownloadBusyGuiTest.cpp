@@ -276,7 +276,7 @@ TEST(StartDuringTheKeepAliveGui, TheDownloadWaitsForTheAnswerAndRuns)
     ASSERT_TRUE(PumpUntil([] { return !tarvel::UdsRequestInFlight(); }));
     // Two "pending" answers 150 ms apart, then the answer.
     ecu->SetResponsePending(0x3E, 2, 150, 1);
-    const size_t heardBefore = ecu->Requests().size();
+    const uint64_t heardBefore = ecu->RequestCount();
     d.program.prompter->Clear();
 
     struct Press {
@@ -288,8 +288,8 @@ TEST(StartDuringTheKeepAliveGui, TheDownloadWaitsForTheAnswerAndRuns)
     user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (press.done)
             return;
-        const std::vector<Bytes> heard = ecu->Requests();
-        if (heard.size() <= heardBefore || heard.back() != Bytes{0x3E, 0x00})
+        const std::vector<Bytes> heard = ecu->RequestsSince(heardBefore);
+        if (heard.empty() || heard.back() != Bytes{0x3E, 0x00})
             return; // TesterPresent has not gone out yet
         press.done = true;
         press.duringTheRoundTrip = tarvel::UdsRequestInFlight() && ecu->Stats().positiveResponses == positives;
@@ -310,10 +310,10 @@ TEST(StartDuringTheKeepAliveGui, TheDownloadWaitsForTheAnswerAndRuns)
         boxes += "[" + box.caption + "] " + box.text + "\n";
     for (const auto& box : d.program.prompter->Boxes())
         EXPECT_EQ(box.text.rfind("Request Failed", 0), std::string::npos) << boxes;
-    const std::vector<Bytes> heard = ecu->Requests();
-    ASSERT_GE(heard.size(), heardBefore + 2);
-    EXPECT_EQ(heard[heardBefore], (Bytes{0x3E, 0x00}));
-    EXPECT_EQ(heard[heardBefore + 1], (Bytes{0x10, 0x03})) << "the download's first request, after the answer";
+    const std::vector<Bytes> heard = ecu->RequestsSince(heardBefore);
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[0], (Bytes{0x3E, 0x00}));
+    EXPECT_EQ(heard[1], (Bytes{0x10, 0x03})) << "the download's first request, after the answer";
     EXPECT_EQ(ecu->DownloadedImage(), FlashImage) << "the download ran";
     ASSERT_GE(d.program.prompter->Count(), 1u);
     EXPECT_EQ(d.program.prompter->Boxes()[0].text, "Download Success") << boxes;

@@ -73,7 +73,7 @@ public:
     {
         prefix_ = std::move(prefix);
         action_ = std::move(action);
-        armedAt_ = ecu_.Stats().requests;
+        armedAt_ = ecu_.RequestCount();
     }
     bool Fired() const { return fired_; }
     // The action waits, besides, for a pump that comes while a request's
@@ -85,13 +85,9 @@ public:
     void PumpPending() override
     {
         if (!action_) return;
-        const uint64_t fresh = ecu_.Stats().requests - armedAt_;
-        const auto requests = ecu_.Requests();
         bool seen = false;
-        for (size_t k = 0; k < fresh && k < requests.size(); ++k) {
-            const ByteVector& r = requests[requests.size() - 1 - k];
+        for (const ByteVector& r : ecu_.RequestsSince(armedAt_))
             seen = seen || (r.size() >= prefix_.size() && std::equal(prefix_.begin(), prefix_.end(), r.begin()));
-        }
         if (!seen) return;
         if (whileSending && tarvel::TheIsoTpLink().TxState() == tarvel::IsoTpLink::TxIdle) return;
         auto action = std::move(action_);

@@ -304,7 +304,7 @@ TEST_F(BrakePressureTest, ALinkThatFallsSilentInPhaseThreeEndsTheRunNotRead)
         bench.prompter.Clear();
         const auto now = [&] { return bench.clock.NowUs() / 1000; };
         std::optional<uint64_t> silentAt, firstUnansweredAt, endedAt;
-        size_t requestsAtSilence = 0;
+        uint64_t requestsAtSilence = 0;
         struct Watch : tarvel::MessagePump {
             std::function<void()> each;
             Watch() { tarvel::SetPump(this); }
@@ -315,9 +315,9 @@ TEST_F(BrakePressureTest, ALinkThatFallsSilentInPhaseThreeEndsTheRunNotRead)
             if (!silentAt && Count(bench.Requests(), Command(0x01, true)) == 1 && !tarvel::UdsRequestInFlight()) {
                 BeginSilence(silence);
                 silentAt = now();
-                requestsAtSilence = bench.ecu->Requests().size();
+                requestsAtSilence = bench.ecu->RequestCount();
             }
-            if (silentAt && !firstUnansweredAt && bench.ecu->Requests().size() > requestsAtSilence)
+            if (silentAt && !firstUnansweredAt && bench.ecu->RequestCount() > requestsAtSilence)
                 firstUnansweredAt = now();
         };
         EolBrakePressureLogic& page = Brake();
@@ -440,10 +440,10 @@ TEST_F(BrakePressureTest, ExitInAnApplyPhaseReleasesAtOnceAndJudgesNothing)
     UseForm(TrailerForm::k4S2M);
     ASSERT_TRUE(bench.Connect());
     EolBrakePressureLogic& page = Brake();
-    size_t exitAt = 0;
+    uint64_t exitAt = 0;
     pump.Once([&] { return trailer.Pressure(sim::trailerdata::kMainLeft) > 3.0; },
               [&] {
-                  exitAt = bench.ecu->Requests().size();
+                  exitAt = bench.ecu->RequestCount();
                   page.Exit();
               });
 
@@ -451,11 +451,10 @@ TEST_F(BrakePressureTest, ExitInAnApplyPhaseReleasesAtOnceAndJudgesNothing)
     Pump(5000); // ticks would have come by now
 
     ASSERT_TRUE(pump.Fired());
-    const auto all = bench.ecu->Requests();
     std::vector<std::vector<uint8_t>> after;
-    for (size_t i = exitAt; i < all.size(); ++i)
-        if (all[i][0] != 0x3E)
-            after.push_back(all[i]);
+    for (const auto& request : bench.ecu->RequestsSince(exitAt))
+        if (request[0] != 0x3E)
+            after.push_back(request);
     EXPECT_THAT(after, ElementsAre(kReturnControl));
     EXPECT_LT(trailer.Pressure(sim::trailerdata::kMainLeft), 0.1) << "the brake was released";
     EXPECT_THAT(Flags(), ElementsAre(-1, -1, -1, -1, -1, -1));

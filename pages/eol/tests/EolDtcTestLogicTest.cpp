@@ -33,7 +33,7 @@ constexpr uint32_t kSensorD = 0x5A0213;
 // next pump or the end of the next millisecond step).
 class TimedRequests : public tarvel::MessagePump {
 public:
-    explicit TimedRequests(tarvel_test::PageBench& bench) : bench_(bench), seen_(bench.ecu->Requests().size())
+    explicit TimedRequests(tarvel_test::PageBench& bench) : bench_(bench), seen_(bench.ecu->RequestCount())
     {
         tarvel::SetPump(this);
     }
@@ -55,17 +55,18 @@ public:
     }
     void Poll()
     {
-        const auto all = bench_.ecu->Requests();
-        for (; seen_ < all.size(); ++seen_)
+        for (auto& request : bench_.ecu->RequestsSince(seen_)) {
+            ++seen_;
             // Not the view's keep-alive, nor the restart wait's session read.
-            if (all[seen_].empty() || (all[seen_][0] != 0x3E && all[seen_] != Bytes("22 F1 86")))
-                entries.push_back({bench_.clock.NowUs() / 1000, all[seen_]});
+            if (request.empty() || (request[0] != 0x3E && request != Bytes("22 F1 86")))
+                entries.push_back({bench_.clock.NowUs() / 1000, std::move(request)});
+        }
     }
     std::vector<Entry> entries;
 
 private:
     tarvel_test::PageBench& bench_;
-    size_t seen_;
+    uint64_t seen_;
 };
 
 class DtcTest : public EolBenchTest {

@@ -133,7 +133,7 @@ TEST(EolHeightSensorGui, ACalibrationPressedDuringTheKeepAlivesRoundTripPasses)
     ASSERT_NE(ecu, nullptr);
     ASSERT_TRUE(PumpFor([] { return !tarvel::UdsRequestInFlight(); }, 2000));
     ecu->SetResponsePending(0x3E, 2, 150, 1);
-    const size_t heardBefore = ecu->Requests().size();
+    const uint64_t heardBefore = ecu->RequestCount();
     const size_t boxes = program.prompter->Count();
 
     bool pressed = false;
@@ -142,8 +142,8 @@ TEST(EolHeightSensorGui, ACalibrationPressedDuringTheKeepAlivesRoundTripPasses)
     person.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (pressed)
             return;
-        const std::vector<Bytes> heard = ecu->Requests();
-        if (heard.size() <= heardBefore || heard.back() != Bytes{0x3E, 0x00})
+        const std::vector<Bytes> heard = ecu->RequestsSince(heardBefore);
+        if (heard.empty() || heard.back() != Bytes{0x3E, 0x00})
             return; // TesterPresent has not gone out yet
         pressed = true;
         duringTheRoundTrip = tarvel::UdsRequestInFlight();
@@ -164,10 +164,10 @@ TEST(EolHeightSensorGui, ACalibrationPressedDuringTheKeepAlivesRoundTripPasses)
     EXPECT_EQ(EolHeightCdAxleResult, EolPassed);
     ASSERT_GT(program.prompter->Count(), boxes);
     EXPECT_EQ(program.prompter->Boxes()[boxes].text, "Calibration value verified") << shown;
-    const std::vector<Bytes> heard = ecu->Requests();
-    ASSERT_GE(heard.size(), heardBefore + 2);
-    EXPECT_EQ(heard[heardBefore], (Bytes{0x3E, 0x00}));
-    EXPECT_EQ(heard[heardBefore + 1], (Bytes{0x10, 0x03}));
+    const std::vector<Bytes> heard = ecu->RequestsSince(heardBefore);
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[0], (Bytes{0x3E, 0x00}));
+    EXPECT_EQ(heard[1], (Bytes{0x10, 0x03}));
     Click(page->ExitTest());
     program.Stop();
 }
