@@ -14,16 +14,19 @@
 namespace tarvel {
 namespace {
 
+// Both live until the process has ended: a static object whose destructor
+// sets the folder (a test's program) may be destroyed after them otherwise,
+// and would write into freed memory.
 std::mutex& OverrideMutex()
 {
-    static std::mutex m;
-    return m;
+    static std::mutex* const m = new std::mutex;
+    return *m;
 }
 
 std::string& OverrideFolder()
 {
-    static std::string folder;
-    return folder;
+    static std::string* const folder = new std::string;
+    return *folder;
 }
 
 bool IsAbsolute(const std::string& p)

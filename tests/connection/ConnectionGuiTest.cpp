@@ -40,17 +40,18 @@ class ConnectionGui : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        program_.Start("test_connection_gui");
-        app_ = program_.app;
-        prompter_ = program_.prompter;
-        started_ = program_.started;
-        folder_ = program_.folder;
+        program_ = std::make_unique<tarvel_test::ProgramUnderTest>();
+        program_->Start("test_connection_gui");
+        app_ = program_->app;
+        prompter_ = program_->prompter;
+        started_ = program_->started;
+        folder_ = program_->folder;
         PumpUntil([] { return false; }, 5);
     }
 
     static void TearDownTestSuite()
     {
-        program_.Stop();
+        program_.reset(); // ends the program, long before the statics it writes to are gone
         app_ = nullptr;
         prompter_ = nullptr;
     }
@@ -77,14 +78,14 @@ protected:
     static tarvel::RecordingPrompter* prompter_;
     static bool started_;
     static fs::path folder_;
-    static tarvel_test::ProgramUnderTest program_;
+    static std::unique_ptr<tarvel_test::ProgramUnderTest> program_;
 };
 
 CTarvelApp* ConnectionGui::app_ = nullptr;
 tarvel::RecordingPrompter* ConnectionGui::prompter_ = nullptr;
 bool ConnectionGui::started_ = false;
 fs::path ConnectionGui::folder_;
-tarvel_test::ProgramUnderTest ConnectionGui::program_;
+std::unique_ptr<tarvel_test::ProgramUnderTest> ConnectionGui::program_;
 
 TEST_F(ConnectionGui, ConnectsToTheBuiltInEcuAndDisconnects)
 {

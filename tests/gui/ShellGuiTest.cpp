@@ -95,23 +95,24 @@ class TarvelGui : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        program_.Start("test_gui", [](const fs::path& folder) {
+        program_ = std::make_unique<tarvel_test::ProgramUnderTest>();
+        program_->Start("test_gui", [](const fs::path& folder) {
             // The splash asks for the picture logo, which this copy lacks.
             fs::remove(folder / "ReportImage" / "logo.jpg");
             std::string config = ReadFile(folder / "LastConfig.xml");
             config = std::regex_replace(config, std::regex("(ItemName=\"ReportLogo\" nIndex=)\"0\""), "$1\"1\"");
             WriteFile(folder / "LastConfig.xml", config);
         });
-        app_ = program_.app;
-        prompter_ = program_.prompter;
-        started_ = program_.started;
-        folder_ = program_.folder;
+        app_ = program_->app;
+        prompter_ = program_->prompter;
+        started_ = program_->started;
+        folder_ = program_->folder;
         Pump();
     }
 
     static void TearDownTestSuite()
     {
-        program_.Stop();
+        program_.reset(); // ends the program, long before the statics it writes to are gone
         app_ = nullptr;
         prompter_ = nullptr;
     }
@@ -125,14 +126,14 @@ protected:
     static tarvel::RecordingPrompter* prompter_;
     static bool started_;
     static fs::path folder_;
-    static tarvel_test::ProgramUnderTest program_;
+    static std::unique_ptr<tarvel_test::ProgramUnderTest> program_;
 };
 
 CTarvelApp* TarvelGui::app_ = nullptr;
 tarvel::RecordingPrompter* TarvelGui::prompter_ = nullptr;
 bool TarvelGui::started_ = false;
 fs::path TarvelGui::folder_;
-tarvel_test::ProgramUnderTest TarvelGui::program_;
+std::unique_ptr<tarvel_test::ProgramUnderTest> TarvelGui::program_;
 
 std::vector<wxTreeItemId> Children(wxTreeCtrl* tree, wxTreeItemId parent)
 {

@@ -11,6 +11,12 @@
 // The working folder, which the program makes its own folder, is the
 // fixture's too: Stop puts back the one Start found.
 //
+// A program shared by the cases of a suite is made in SetUpTestSuite and
+// destroyed in TearDownTestSuite (a static std::unique_ptr), never kept in a
+// static object: that one is destroyed at the process's exit, after the
+// function-local statics its Stop writes to (the program folder, the
+// prompter), whose memory is gone by then.
+//
 // Between its start-up and its close the program's main loop runs; the test
 // runs in its place, with an event loop that is the application's main loop
 // and the active one, as the running program's would be: the test's and the
@@ -141,6 +147,7 @@ public:
 
     bool Run(const char* name)
     {
+        holds = true;
         std::error_code ec;
         startFolder = std::filesystem::current_path(ec);
         wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -195,6 +202,11 @@ public:
     // removes the copied data.
     void Stop()
     {
+        // Once only: a Stop after the program's end (the destructor after an
+        // explicit Stop) touches nothing.
+        if (!holds)
+            return;
+        holds = false;
         if (app && started) {
             if (wxWindow* top = wxTheApp->GetTopWindow())
                 top->Close(true);
@@ -248,6 +260,8 @@ private:
     std::unique_ptr<wxEventLoopBase> loop; // stands for the main loop while the program runs
     wxEventLoopBase* loopBefore = nullptr;
     bool running = false; // the program's start-up ran (or failed) and Stop has not cleared after it
+    bool holds = false;   // Run has set the program's globals and Stop has not put them back
 };
+
 
 } // namespace tarvel_test
