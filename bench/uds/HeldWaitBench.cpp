@@ -32,6 +32,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -215,9 +217,20 @@ int main(int argc, char** argv)
     wxApp::SetInstance(new BenchApp);
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
+    if (!wxEntryStart(wxArgc, wxArgv)) {
+        // The waits measured here run in wx's event loop, which needs a display.
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr,
+                     "%s: cannot run: wx cannot start, no display could be opened (DISPLAY=%s); run it under "
+                     "xvfb-run, e.g. xvfb-run -a %s\n",
+                     argv[0], display ? display : "not set", argv[0]);
         return 1;
-    wxTheApp->CallOnInit();
+    }
+    if (!wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "%s: cannot run: the wx application's start-up failed\n", argv[0]);
+        wxEntryCleanup();
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -19,40 +19,14 @@
 #include "NILike.h"
 #include "ProgramPaths.h"
 #include "TestPlatform.h"
-#include "WxTestLog.h"
+#include "WxTestStart.h"
 
 namespace {
 
-// Starts wxWidgets once for the whole test program (needs a display: run
-// under xvfb-run).
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static char name[] = "test_labels";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        // A GUI application object; without one wx starts a console app and
-        // GTK is never initialised.
-        wxApp::SetInstance(new wxApp);
-        started_ = wxEntryStart(argc, argv);
-        ASSERT_TRUE(started_) << "no display: run under xvfb-run";
-        tarvel_test::SendWxMessagesToTestLog();
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        wxInitAllImageHandlers();
-    }
-    void TearDown() override
-    {
-        if (!started_) return;
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-
-private:
-    bool started_ = false;
-};
-
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+// wx runs for the whole test program (a display is needed: run under
+// xvfb-run), with a GUI application object.
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(
+    new tarvel_test::WxTestStart("test_labels", [] { return new wxApp; }, [] { wxInitAllImageHandlers(); }));
 
 struct PixelCounts {
     int red = 0;

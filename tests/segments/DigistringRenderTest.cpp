@@ -8,7 +8,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
-#include "WxTestLog.h"
+#include "WxTestStart.h"
 
 namespace tarvel {
 namespace {
@@ -18,35 +18,9 @@ public:
     bool OnInit() override { return true; }
 };
 
-// Starts wxWidgets once for the whole test program (needs a display: run
-// under xvfb-run).
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static char name[] = "test_segments";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new SegmentsTestApp);
-        started_ = wxEntryStart(argc, argv);
-        ASSERT_TRUE(started_) << "no display: run under xvfb-run";
-        tarvel_test::SendWxMessagesToTestLog();
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-    }
-    void TearDown() override
-    {
-        // Without a display there is nothing to shut down.
-        if (!started_)
-            return;
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-
-private:
-    bool started_ = false;
-};
-
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+// wx runs for the whole test program (a display is needed: run under xvfb-run).
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(
+    new tarvel_test::WxTestStart("test_segments", [] { return new SegmentsTestApp; }));
 
 class DigistringRenderTest : public ::testing::Test {
 protected:
