@@ -29,6 +29,7 @@
 
 #include "TarvelApp.h"
 
+#include "Log.h"
 #include "MainLoopTurn.h"
 #include "ProgramPaths.h"
 #include "Prompter.h"
@@ -40,6 +41,8 @@
 #include <wx/init.h>
 #include <wx/toplevel.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -172,12 +175,15 @@ public:
         // Boxes of the start-up itself (a missing data file) are recorded too.
         prompter = new tarvel::RecordingPrompter;
         CTarvelApp::SetPrompterForTests(prompter);
+        failure.clear();
         if (!detail::RunningApp()) {
             app = new CTarvelApp;
             wxApp::SetInstance(app);
             if (!wxEntryStart(argc, argv)) {
                 app = nullptr; // deleted by the failed start
-                return false;
+                const char* display = std::getenv("DISPLAY");
+                return Failed(name, std::string("wx cannot start: no display could be opened (DISPLAY=") +
+                                        (display ? display : "not set") + ")");
             }
             detail::RunningApp() = app;
             ::testing::AddGlobalTestEnvironment(new detail::WxEnd);
@@ -187,15 +193,24 @@ public:
             app->argv.Init(argc, argv);
         }
         running = true;
+        // What the start-up traces says why it failed, if it does.
+        auto traced = std::make_shared<std::string>();
+        tarvel::SetTraceSink([traced](const std::string& line) {
+            *traced += line;
+            if (std::getenv("TARVEL_TRACE"))
+                std::fprintf(stderr, "%s\n", line.c_str());
+        });
         started = app->CallOnInit();
+        tarvel::SetTraceSink({});
         tarvel::SetPrompter(prompter);
-        if (started) {
-            loop = std::make_unique<wxGUIEventLoop>();
-            loopBefore = wxEventLoopBase::GetActive();
-            app->*detail::MainLoopOfApp::Member() = loop.get();
-            wxEventLoopBase::SetActive(loop.get());
-        }
-        return started;
+        if (!started)
+            return Failed(name, "the program's start-up (OnInit) failed" +
+                                    (traced->empty() ? std::string(", tracing nothing") : ": " + *traced));
+        loop = std::make_unique<wxGUIEventLoop>();
+        loopBefore = wxEventLoopBase::GetActive();
+        app->*detail::MainLoopOfApp::Member() = loop.get();
+        wxEventLoopBase::SetActive(loop.get());
+        return true;
     }
 
     // Closes the main window as the user would, then ends the program and
@@ -235,6 +250,8 @@ public:
 
     // What the program finds on its command line after its name.
     std::vector<std::string> arguments;
+    // Why the last start failed (also written to the test's output).
+    std::string failure;
     CTarvelApp* app = nullptr;
     tarvel::RecordingPrompter* prompter = nullptr;
     bool started = false;
@@ -245,6 +262,14 @@ public:
     std::filesystem::path startFolder;
 
 private:
+    bool Failed(const char* name, std::string why)
+    {
+        failure = std::move(why);
+        std::fprintf(stderr, "%s: the program did not start: %s\n", name, failure.c_str());
+        std::fflush(stderr);
+        return false;
+    }
+
     // The main loop has ended: the loop before it is the active one again.
     void EndLoop()
     {
