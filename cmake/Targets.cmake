@@ -40,8 +40,8 @@ function(tarvel_logic_sources target)
   set_property(GLOBAL APPEND PROPERTY TARVEL_LOGIC_TARGETS ${target})
 endfunction()
 
-# The fonts GUI tests draw with: only those of the packages the project
-# installs (tests/support/fonts.conf), whatever else the machine has, so their
+# The fonts GUI tests draw with: only the font files tests/support/fonts/
+# links to (tests/support/fonts.conf), whatever else the machine has, so their
 # widths are the same on every machine. Empty: the machine's own fonts.
 set(TARVEL_TEST_FONTCONFIG "${CMAKE_CURRENT_LIST_DIR}/../tests/support/fonts.conf" CACHE STRING
   "fontconfig file the GUI tests run with (FONTCONFIG_FILE); empty for the machine's fonts")
