@@ -54,15 +54,27 @@ inline void Settle(int rounds = 8)
     guidriver::PumpUntil([] { return false; }, rounds);
 }
 
-// The main window at `size` (not maximised) with the output pane shown.
+// The main window at `size` (not maximised) with the output pane shown. The
+// window system carries out the maximise of the start-up and its undoing in
+// its own time (Wine's after the program has gone on): a late one puts its
+// own size back over the one set here. So the size is set again until the
+// window has kept it through a few turns of the main loop.
 inline bool SizeWindow(CMainFrame* frame, const wxSize& size)
 {
     frame->Maximize(false);
-    frame->SetSize(wxRect(wxPoint(0, 0), size));
+    guidriver::WaitUntil([&] { return !frame->IsMaximized(); });
     frame->ShowOutputPane(true);
-    guidriver::PumpUntil([&] { return frame->GetSize() == size; }, 200);
-    Settle();
-    return frame->GetSize() == size && frame->OutputPaneShown();
+    const auto kept = [&] { return frame->GetSize() == size && frame->OutputPaneShown() && !frame->IsMaximized(); };
+    int keptFor = 0;
+    return guidriver::WaitUntil([&] {
+        if (!kept()) {
+            keptFor = 0;
+            frame->SetSize(wxRect(wxPoint(0, 0), size));
+        }
+        Settle();
+        keptFor = kept() ? keptFor + 1 : 0;
+        return keptFor >= 2;
+    });
 }
 
 // Every equipment item in the tree (and the lifting-axle calibration beside

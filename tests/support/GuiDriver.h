@@ -18,7 +18,9 @@
 #include <wx/choice.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/treectrl.h>
+#include <wx/utils.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,6 +34,24 @@ inline bool PumpUntil(const std::function<bool()>& done, int rounds = 400)
     for (int i = 0; i < rounds && !done(); ++i)
         tarvel_test::TurnMainLoop();
     return done();
+}
+
+// Lets the main loop turn until `done` holds, for what comes from outside the
+// program's own queue (the window system's answer to a resize, another
+// thread's work): a loaded machine may bring it after any number of turns, so
+// the wait is bounded by real time only. Returns whether `done` holds.
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(30))
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        tarvel_test::TurnMainLoop();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        wxMilliSleep(1); // the others' turn
+    }
 }
 
 // Picks `row` of a drop-down list (a ribbon combo) as the user does.
