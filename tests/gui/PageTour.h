@@ -21,6 +21,7 @@
 #include "ProgramUnderTest.h"
 
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -58,23 +59,29 @@ inline void Settle(int rounds = 8)
 // window system carries out the maximise of the start-up and its undoing in
 // its own time (Wine's after the program has gone on): a late one puts its
 // own size back over the one set here. So the size is set again until the
-// window has kept it through a few turns of the main loop.
+// window has kept it through a few turns of the main loop. (Under Wine
+// without a window manager the window still calls itself maximised after
+// Maximize(false); its size is what counts.)
 inline bool SizeWindow(CMainFrame* frame, const wxSize& size)
 {
     frame->Maximize(false);
-    guidriver::WaitUntil([&] { return !frame->IsMaximized(); });
     frame->ShowOutputPane(true);
-    const auto kept = [&] { return frame->GetSize() == size && frame->OutputPaneShown() && !frame->IsMaximized(); };
+    const auto kept = [&] { return frame->GetSize() == size && frame->OutputPaneShown(); };
     int keptFor = 0;
-    return guidriver::WaitUntil([&] {
-        if (!kept()) {
-            keptFor = 0;
-            frame->SetSize(wxRect(wxPoint(0, 0), size));
-        }
-        Settle();
-        keptFor = kept() ? keptFor + 1 : 0;
-        return keptFor >= 2;
-    });
+    if (guidriver::WaitUntil([&] {
+            if (!kept()) {
+                keptFor = 0;
+                frame->SetSize(wxRect(wxPoint(0, 0), size));
+            }
+            Settle();
+            keptFor = kept() ? keptFor + 1 : 0;
+            return keptFor >= 2;
+        }))
+        return true;
+    const wxSize now = frame->GetSize();
+    std::fprintf(stderr, "SizeWindow: asked %dx%d, the window is %dx%d%s%s\n", size.x, size.y, now.x, now.y,
+                 frame->IsMaximized() ? ", maximised" : "", frame->OutputPaneShown() ? "" : ", no output pane");
+    return false;
 }
 
 // Every equipment item in the tree (and the lifting-axle calibration beside
