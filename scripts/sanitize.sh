@@ -63,7 +63,7 @@ for kind in "${kinds[@]}"; do
     export NO_AT_BRIDGE=1
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
     echo "== running the whole suite under ASan+UBSan"
-    (cd $dir && xvfb-run -a -s "-screen 0 1600x1000x24" ctest -j "$jobs" --output-on-failure) >$dir/sanitize-test.log 2>&1
+    (cd $dir && xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" ctest -j "$jobs" --output-on-failure) >$dir/sanitize-test.log 2>&1
     rc=$?
     reports=$(grep -cE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" $dir/sanitize-test.log)
     summary+=("asan+ubsan: $(grep -E 'tests passed' $dir/sanitize-test.log | tail -1), sanitizer reports: $reports (log: $dir/sanitize-test.log)")

@@ -25,7 +25,9 @@ wineserver -k 2>/dev/null || true
 scripts/wine-prefix.sh "$WINEPREFIX"
 cd "$build"
 status=0
-run_ctest() { xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$jobs" "$@" || status=$?; }
+# -noreset: the X server must not reset (and refuse connections) whenever its
+# last client has left, between two test programs.
+run_ctest() { xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" ctest --output-on-failure -j "$jobs" "$@" || status=$?; }
 if [ "$smoke" = 1 ]; then
   run_ctest -LE gui "$@"
   run_ctest -L 'smoke|package' "$@"

@@ -16,8 +16,11 @@ scripts/build.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 phase "Linux: testing"
 status=0
+# -noreset: an X server resets itself whenever its last client has left and
+# refuses whoever connects meanwhile; with test programs coming and going
+# side by side, one starting at that moment could not open the display.
 (cd "${TARVEL_BUILD_DIR:-build}" &&
-  xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$jobs" "$@") || status=$?
+  xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" ctest --output-on-failure -j "$jobs" "$@") || status=$?
 if [ "${TARVEL_SKIP_WINDOWS:-0}" != 1 ]; then
   phase "Windows: building and testing under Wine"
   if [ "${TARVEL_WINDOWS_ALL:-0}" = 1 ]; then
