@@ -514,10 +514,10 @@ TEST_P(EveryActionRefused, SaysWhyInItsLanguageAndNeverBlamesTheEcu)
         tarvel::BeginProgramEnd();
     }
     bench.prompter.Clear();
-    const size_t before = bench.ecu->Requests().size();
+    const uint64_t before = bench.ecu->RequestCount();
     a.press(*this);
     bench.Advance(100);
-    EXPECT_EQ(bench.ecu->Requests().size(), before) << "nothing reached the ECU";
+    EXPECT_EQ(bench.ecu->RequestCount(), before) << "nothing reached the ECU";
     const std::vector<std::string> boxes = BoxTexts();
     if (c.refusal == Refusal::Closing) {
         EXPECT_TRUE(boxes.empty()) << boxes.front();

@@ -496,7 +496,7 @@ TEST_P(EndWhileAClickWaitsGui, TheEcuHearsNothingAfterTheEndAndNoBoxOpens)
     ecu->SetResponsePending(0x3E, 4, 150, 1); // answered 600 ms after it came
     const std::shared_ptr<sim::CanBus> bus = sim::CurrentWorld().Bus(1);
     bus->SetRecording(true);
-    const size_t heardBefore = ecu->Requests().size();
+    const uint64_t heardBefore = ecu->RequestCount();
     d.program.prompter->Clear();
     wxChoice* languages = d.frame->Ribbon().language;
     const int other = LanguageIndex == 2 ? 1 : 2;
@@ -511,8 +511,8 @@ TEST_P(EndWhileAClickWaitsGui, TheEcuHearsNothingAfterTheEndAndNoBoxOpens)
     auto act = [&](wxTimerEvent&) {
         switch (step) {
         case Step::AwaitTesterPresent: {
-            const std::vector<Bytes> heard = ecu->Requests();
-            if (heard.size() > heardBefore && heard.back() == Bytes{0x3E, 0x00})
+            const std::vector<Bytes> heard = ecu->RequestsSince(heardBefore);
+            if (!heard.empty() && heard.back() == Bytes{0x3E, 0x00})
                 step = Step::Click;
             return;
         }
@@ -562,9 +562,8 @@ TEST_P(EndWhileAClickWaitsGui, TheEcuHearsNothingAfterTheEndAndNoBoxOpens)
         after += bytes;
     }
     EXPECT_EQ(after, "") << "frames sent to the ECU after the end";
-    const std::vector<Bytes> heard = ecu->Requests();
-    for (size_t i = heardBefore; i < heard.size(); ++i)
-        EXPECT_EQ(heard[i], (Bytes{0x3E, 0x00})) << "only the keep-alive's request reached the ECU";
+    for (const Bytes& heard : ecu->RequestsSince(heardBefore))
+        EXPECT_EQ(heard, (Bytes{0x3E, 0x00})) << "only the keep-alive's request reached the ECU";
     std::vector<std::string> boxes;
     for (const auto& box : d.program.prompter->Boxes())
         boxes.push_back(box.text);
