@@ -47,7 +47,7 @@
 namespace {
 
 using guidriver::Click;
-using guidriver::PumpUntil;
+using guidriver::WaitUntil;
 
 const wxSize kStation(1024, 768);
 
@@ -157,7 +157,7 @@ protected:
                             const std::string& name)
     {
         Click(start);
-        ASSERT_TRUE(PumpUntil([&] { return firstYes->IsShownOnScreen(); })) << name;
+        ASSERT_TRUE(WaitUntil([&] { return firstYes->IsShownOnScreen(); })) << name;
         pagetour::Settle();
         ExpectInView(page, {page->QuestionLabel(), firstYes, firstNo}, name + " first question");
         // Where the page scrolls, the operator scrolls to its end to reach
@@ -167,7 +167,7 @@ protected:
         const wxRect yesAt = firstYes->GetScreenRect();
         const wxRect noAt = firstNo->GetScreenRect();
         Click(firstYes);
-        ASSERT_TRUE(PumpUntil([&] { return secondYes->IsShownOnScreen(); })) << name;
+        ASSERT_TRUE(WaitUntil([&] { return secondYes->IsShownOnScreen(); })) << name;
         pagetour::Settle();
         ExpectInView(page, {page->QuestionLabel(), secondYes, secondNo}, name + " second question");
         EXPECT_EQ(Describe(secondYes->GetScreenRect()), Describe(yesAt))
@@ -175,7 +175,7 @@ protected:
         EXPECT_EQ(Describe(secondNo->GetScreenRect()), Describe(noAt))
             << GetParam().tag << " " << name << ": NO moved after the first answer";
         Click(secondYes);
-        ASSERT_TRUE(PumpUntil(ended)) << name;
+        ASSERT_TRUE(WaitUntil(ended)) << name;
         pagetour::Settle();
         ExpectInView(page, Verdict(page), name + " verdict");
     }
@@ -222,21 +222,16 @@ TEST_P(EolLayout, EveryRunShowsItsRowsAndItsVerdict)
     auto* height = Open<CEOLHeightSensorCalibration>(tarvel::TabEolHeightSensor);
     ASSERT_NE(height, nullptr);
     Click(height->Start());
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            wxMilliSleep(5);
-            return height->CalibrateCd()->IsEnabled() && height->CalibrateEf()->IsEnabled();
-        },
-        2000));
+    ASSERT_TRUE(WaitUntil([&] { return height->CalibrateCd()->IsEnabled() && height->CalibrateEf()->IsEnabled(); }));
     Click(height->ExitTest());
-    ASSERT_TRUE(PumpUntil([&] { return height->Start()->IsEnabled(); }));
+    ASSERT_TRUE(WaitUntil([&] { return height->Start()->IsEnabled(); }));
     // The last reads of the run settle first.
     for (int i = 0; i < 50; ++i) {
         wxMilliSleep(10);
         pagetour::Settle(1);
     }
     Click(height->Skip());
-    ASSERT_TRUE(PumpUntil([] { return EolHeightSensorResult != EolNotTested; }))
+    ASSERT_TRUE(WaitUntil([] { return EolHeightSensorResult != EolNotTested; }))
         << (program_.prompter->Count() ? program_.prompter->Boxes().back().text : std::string());
     pagetour::Settle();
     ExpectInView(height, Verdict(height), "height sensors verdict");
@@ -280,7 +275,7 @@ TEST_P(EolLayout, EveryRunShowsItsRowsAndItsVerdict)
     auto* pressure = Open<CABSEOLPressureTest>(tarvel::TabEolPressure);
     ASSERT_NE(pressure, nullptr);
     Click(pressure->StartButton());
-    ASSERT_TRUE(PumpUntil([] { return EolPressure6Result != EolNotTested && EolTestIdle.load() == 1; }, 4000));
+    ASSERT_TRUE(WaitUntil([] { return EolPressure6Result != EolNotTested && EolTestIdle.load() == 1; }));
     pagetour::Settle();
     ExpectInView(pressure, Verdict(pressure), "brake pressures verdict");
 
@@ -288,14 +283,14 @@ TEST_P(EolLayout, EveryRunShowsItsRowsAndItsVerdict)
     ASSERT_NE(backup, nullptr);
     trailer_->SetControlPressure(0.0);
     Click(backup->StartButton());
-    ASSERT_TRUE(PumpUntil([] { return EolBackupPressureResult != EolNotTested && EolTestIdle.load() == 1; }, 4000));
+    ASSERT_TRUE(WaitUntil([] { return EolBackupPressureResult != EolNotTested && EolTestIdle.load() == 1; }));
     pagetour::Settle();
     ExpectInView(backup, Verdict(backup), "backup pressure verdict");
 
     auto* voltage = Open<CABSEOLVoltageTest>(tarvel::TabEolVoltage);
     ASSERT_NE(voltage, nullptr);
     Click(voltage->StartButton());
-    ASSERT_TRUE(PumpUntil([] { return EolVoltageResult != EolNotTested && EolTestIdle.load() == 1; }, 4000));
+    ASSERT_TRUE(WaitUntil([] { return EolVoltageResult != EolNotTested && EolTestIdle.load() == 1; }));
     pagetour::Settle();
     ExpectInView(voltage, {voltage->ValueLabel()}, "supply voltage");
     ExpectInView(voltage, Verdict(voltage), "supply voltage verdict");
@@ -309,12 +304,7 @@ TEST_P(EolLayout, LiveDataShowsTenValueRows)
     ASSERT_NE(monitor, nullptr);
     guidriver::Toggle(monitor->SelectAllBox(), true);
     Click(monitor->DisplayButton());
-    ASSERT_TRUE(PumpUntil(
-        [monitor] {
-            wxMilliSleep(2);
-            return monitor->ValueList()->GetItemCount() >= 10;
-        },
-        2000));
+    ASSERT_TRUE(WaitUntil([monitor] { return monitor->ValueList()->GetItemCount() >= 10; }));
     pagetour::Settle();
     wxListCtrl* list = monitor->ValueList();
     ExpectInView(monitor, {list}, "live data");

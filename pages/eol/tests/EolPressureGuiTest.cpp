@@ -34,7 +34,7 @@
 namespace {
 
 using guidriver::Click;
-using guidriver::PumpUntil;
+using guidriver::WaitUntil;
 
 bool NearFive(const wxString& label)
 {
@@ -66,7 +66,7 @@ TEST(EolPressureGui, BrakePressureRunShowsThePressuresAndThePassedPicture)
     EXPECT_EQ(page->ValueLabel(kLeftBrakeSlot)->GetLabel(), "");
 
     Click(page->StartButton());
-    ASSERT_TRUE(PumpUntil([] { return EolPressure6Result != EolNotTested && EolTestIdle.load() == 1; }, 4000));
+    ASSERT_TRUE(WaitUntil([] { return EolPressure6Result != EolNotTested && EolTestIdle.load() == 1; }));
 
     EXPECT_EQ(EolPressure1Result, EolPassed);
     EXPECT_EQ(EolPressure6Result, EolPassed);
@@ -104,7 +104,7 @@ TEST(EolPressureGui, BackupPressureRunShowsThePressuresAndThePassedPicture)
     // The program's person at the trailer builds the backup pressure when
     // the box asks for it, and lets it go once the page moves on.
     Click(page->StartButton());
-    ASSERT_TRUE(PumpUntil([] { return EolBackupPressureResult != EolNotTested && EolTestIdle.load() == 1; }, 4000));
+    ASSERT_TRUE(WaitUntil([] { return EolBackupPressureResult != EolNotTested && EolTestIdle.load() == 1; }));
     ASSERT_NE(sim::BuiltInOperator(), nullptr);
     EXPECT_FALSE(sim::BuiltInOperator()->HoldingPressure()) << "let go after the verdict";
 
