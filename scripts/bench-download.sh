@@ -162,6 +162,7 @@ section("A box held over a block's wait", "BM_HeldWait/", [
     ("held bus load %", "held_bus_load_pct", "{:.1f}"),
     ("exchange ms", "held_exchange_ms", "{:.1f}"),
     ("flow control to frames ms", "flow_control_to_frames_ms", "{:.1f}"),
+    ("held flow controls", "held_flow_controls", "{:.0f}"),
 ])
 section("Recorder read of 600 trips", "BM_RecorderRead", [
     ("real s", "real_s", "{:.2f}"),

@@ -42,14 +42,20 @@
 //   renders              how often the page showed its state
 //
 // BM_HeldWait: the same download with a box held open over the wait of its
-// 8th block, opened right after the block's first frame went out: the link
-// is served by the pump's held work, from a window timer, until the box
-// closes (400 ms); then Cancel. tick_us and precise_sleeps as above.
+// 8th block: a handler the wait's pump runs opens it while the block's frames
+// still go out, and the link is served by the pump's held work, from a window
+// timer, until the box closes (400 ms); then Cancel. The ECU asks for a flow
+// control every 8 consecutive frames (block size 8): the wait serves no
+// window events while a flow control is on its way, and an adapter takes a
+// whole block of the default ECU's (block size 0) before the wait's first
+// turn of events, so only an ECU that paces the tester leaves frames for the
+// held work to send. tick_us and precise_sleeps as above.
 //   held_exchange_ms     the block's first frame to the end of its answer
 //   held_bus_load_pct    the block's bus time / held_exchange_ms
-//   flow_control_to_frames_ms  the ECU's flow control off the bus to the
-//                        block's first consecutive frame on it (the held
-//                        turn's latency)
+//   flow_control_to_frames_ms  the ECU's flow controls after the box opened,
+//                        each off the bus to the next consecutive frame on
+//                        it, on average (the held turn's latency)
+//   held_flow_controls   how many flow controls the held work answered
 //
 // BM_RecorderRead: a full read of the simulated ECU's recorder (600 trips)
 // through the recorder page in the running program, against the same read
@@ -81,7 +87,6 @@
 #include "FileChooser.h"
 #include "GlobalsReset.h"
 #include "GuiDriver.h"
-#include "IsoTpLink.h"
 #include "ODR_InfoLogic.h"
 #include "ProgramComposition.h"
 #include "ProgramUnderTest.h"
@@ -93,6 +98,7 @@
 #include "SimEcu.h"
 #include "SimWorld.h"
 #include "UdsEngine.h"
+#include "UdsLink.h"
 
 #include <benchmark/benchmark.h>
 
@@ -113,6 +119,7 @@ constexpr size_t kImageBytes = 256 * 1024;
 constexpr int kEnglish = 1;
 constexpr uint32_t kLeastWindowTimerMs = 10; // USER_TIMER_MINIMUM
 constexpr uint32_t kHeldBlock = 8;
+constexpr uint8_t kHeldEcuBlockSize = 8;
 constexpr int kHoldMs = 400;
 
 uint64_t RealNowUs()
@@ -460,39 +467,50 @@ struct DownloadFigures {
     uint64_t heldExchangeUs = 0;
     uint64_t heldBusUs = 0;
     uint64_t flowControlToFramesUs = 0;
+    uint32_t heldFlowControls = 0;
     WorldLateness world;
 };
 
-// The held block's exchange: its first frame to the end of its answer.
-bool HeldBlock(const std::vector<BusFrame>& frames, DownloadFigures& figures)
+// The held block's exchange: its first frame to the end of its answer, and
+// the flow controls of the ECU's that came on the bus once the box was open
+// (`heldFrom`: the first frame recorded after it opened), each to the next
+// consecutive frame.
+std::string HeldBlock(const std::vector<BusFrame>& frames, size_t heldFrom, DownloadFigures& figures)
 {
     uint32_t block = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
         if (!TransferFirstFrame(frames[i]) || ++block != kHeldBlock)
             continue;
+        if (heldFrom <= i)
+            return "the box opened before the held block's first frame";
         const uint64_t start = frames[i].startUs;
-        uint64_t flowControlEnd = 0;
-        uint64_t firstFrame = 0;
         uint64_t bus = frames[i].BusUs();
+        uint64_t flowControlEnd = 0; // a flow control after the box opened, not yet followed
+        uint64_t latencyUs = 0;
+        uint32_t flowControls = 0;
         for (size_t k = i + 1; k < frames.size(); ++k) {
             const BusFrame& f = frames[k];
             bus += f.BusUs();
-            if (f.Response() && f.Pci() == 3 && flowControlEnd == 0)
+            if (f.Response() && f.Pci() == 3 && k >= heldFrom)
                 flowControlEnd = f.endUs;
-            if (f.Request() && f.Pci() == 2 && firstFrame == 0)
-                firstFrame = f.startUs;
+            if (f.Request() && f.Pci() == 2 && flowControlEnd != 0) {
+                latencyUs += f.startUs > flowControlEnd ? f.startUs - flowControlEnd : 0;
+                ++flowControls;
+                flowControlEnd = 0;
+            }
             if (TransferAnswer(f)) {
-                if (flowControlEnd == 0 || firstFrame < flowControlEnd)
-                    return false;
+                if (flowControls == 0)
+                    return "no flow control of the held block came while the box was open";
                 figures.heldExchangeUs = f.endUs - start;
                 figures.heldBusUs = bus;
-                figures.flowControlToFramesUs = firstFrame - flowControlEnd;
-                return true;
+                figures.flowControlToFramesUs = latencyUs / flowControls;
+                figures.heldFlowControls = flowControls;
+                return {};
             }
         }
-        return false;
+        return "the held block did not finish";
     }
-    return false;
+    return "the held block is not on the bus";
 }
 
 // A modal box, as the program's boxes are, closed by the user after `ms`.
@@ -518,6 +536,8 @@ DownloadFigures Download(const DownloadOptions& options)
         return figures;
     }
     ecu->SetMaxBlockLength(static_cast<uint16_t>(options.maxBlock));
+    if (options.hold)
+        ecu->SetFlowControl(kHeldEcuBlockSize, 0);
     if (!pagetour::OpenPage(app, tarvel::TabProgramDownload)) {
         figures.error = "the download page did not open";
         return figures;
@@ -547,15 +567,17 @@ DownloadFigures Download(const DownloadOptions& options)
 
     auto instruments = std::make_unique<Instruments>(page);
     bool held = false;
+    size_t heldFrom = 0; // the first frame on the bus after the box opened
     if (options.hold) {
-        // Once the held block's first frame is out, a box opens from the
-        // wait's pump, as a handler's box does.
-        instruments->BeforePump([&held, page] {
+        // At the first turn of events of the held block's wait while its
+        // frames still go out, a box opens, as a handler's box does.
+        instruments->BeforePump([&held, &heldFrom, &bus, page] {
             if (held || tarvel::UdsRequest.size() < 2 || tarvel::UdsRequest[0] != 0x36 ||
                 tarvel::UdsRequest[1] != static_cast<uint8_t>(kHeldBlock) ||
-                tarvel::TheIsoTpLink().TxState() != tarvel::IsoTpLink::TxAwaitingFlowControl)
+                tarvel::UdsCurrentPhase() != tarvel::UdsLinkPhase::Sending)
                 return;
             held = true;
+            heldFrom = bus->Recorded().size();
             wxTheApp->CallAfter([page] {
                 HoldBox(kHoldMs);
                 downloadtest::Click(page, CEPBDownLoad::ID_CANCEL_DOWNLOAD);
@@ -585,10 +607,13 @@ DownloadFigures Download(const DownloadOptions& options)
     const std::vector<BusFrame> frames = Frames(bus->Recorded(), recordedBefore, bus->Bitrate());
     bus->SetRecording(false);
     if (options.hold) {
-        if (!held || !HeldBlock(frames, figures)) {
-            figures.error = held ? "the held block did not finish" : "no box was held over a wait";
+        if (!held) {
+            figures.error = "no box was held over a wait";
             return figures;
         }
+        figures.error = HeldBlock(frames, heldFrom - std::min(heldFrom, recordedBefore), figures);
+        if (!figures.error.empty())
+            return figures;
         figures.ok = true;
         return figures;
     }
@@ -673,6 +698,7 @@ void BM_HeldWait(benchmark::State& state)
     state.counters["held_exchange_ms"] = double(figures.heldExchangeUs) / 1000.0;
     state.counters["held_bus_load_pct"] = 100.0 * double(figures.heldBusUs) / double(figures.heldExchangeUs);
     state.counters["flow_control_to_frames_ms"] = double(figures.flowControlToFramesUs) / 1000.0;
+    state.counters["held_flow_controls"] = double(figures.heldFlowControls);
 }
 BENCHMARK(BM_HeldWait)
     ->ArgNames({"tick_us", "precise_sleeps"})
