@@ -60,11 +60,14 @@ thread_local uint32_t t_lastAnnounced = 0;
 thread_local int t_programScope = 0;
 thread_local int t_handBackScope = 0;
 
-// While a request goes out frame by frame, its wait serves the window's
-// events this often, not after every frame: the request would wait for the
-// window between any two of its frames, and the bus with it. Once a
-// request's frames have gone out for this long, the bus has enough of them
-// in hand to carry on while the window draws.
+// A wait serves the window's events this often, not at every round: while a
+// request goes out frame by frame the request would wait for the window
+// between any two of its frames, and the bus with it; while its answer is
+// awaited, an answer that comes in during a turn of events waits for the
+// whole turn (on Windows under Wine even a turn with nothing to do takes
+// most of a millisecond, one that draws several). Once a request's frames
+// have gone out for this long, the bus has enough of them in hand to carry
+// on while the window draws.
 constexpr uint64_t kPumpWhileBusyUs = 10000;
 // How long the pump's held work may poll in one turn.
 constexpr uint64_t kServeTurnUs = 2000;
@@ -728,10 +731,12 @@ int WaitCore(uint8_t sid, const std::string& caption, bool quiet)
             // for the ECU's flow control, then its consecutive frames follow)
             // the window is served every kPumpWhileBusyUs only: the ECU's flow
             // control comes within a frame time or two, and the frames behind
-            // it would wait for whatever the window does meanwhile.
+            // it would wait for whatever the window does meanwhile. Once the
+            // request is out the window is served at once, then at the same
+            // pace while the answer is awaited.
             const uint64_t now = clock.NowUs();
             const bool goingOut = link.TxState() != IsoTpLink::TxIdle;
-            if ((!goingOut && (!progress || !pumpedOnce)) || now - pumpedUs >= kPumpWhileBusyUs) {
+            if ((!goingOut && !pumpedOnce) || now - pumpedUs >= kPumpWhileBusyUs) {
                 pumpedOnce = true;
                 pumpedUs = now;
                 GetPump().PumpPending();

@@ -232,7 +232,8 @@ TEST_F(UdsFixture, LongestRequestAtStminOneHundredMicrosecondsCompletes)
 // serves the window's events every 10 ms only, not between every two
 // frames nor while the ECU's flow control is on its way: the bus must not
 // wait for the window meanwhile. Once the request is out, the wait serves
-// the window whenever it waits for the ECU.
+// the window at once, then every 10 ms while it waits for the ECU: an answer
+// that comes in during a turn of events waits for the whole turn.
 TEST_F(UdsFixture, AFrameWalkIsNotHeldUpByTheWindowBetweenItsFrames)
 {
     class CountingPump : public tarvel::MessagePump {
@@ -261,8 +262,13 @@ TEST_F(UdsFixture, AFrameWalkIsNotHeldUpByTheWindowBetweenItsFrames)
         static_cast<size_t>(std::count_if(at.begin(), at.end(), [](size_t n) { return n > 1 && n < 586; }));
     EXPECT_LE(duringTheWalk, 1u) << "585 frames handed over in no time";
     EXPECT_EQ(std::count(at.begin(), at.end(), size_t(1)), 0) << "not while the flow control is on its way";
-    // The 20 ms the ECU takes to answer are waited pumping.
-    EXPECT_GE(std::count(at.begin(), at.end(), size_t(586)), 10);
+    // The 20 ms the ECU takes to answer are waited pumping, at the window's
+    // pace: at once, then every 10 ms.
+    ASSERT_FALSE(at.empty());
+    EXPECT_EQ(at.back(), 586u) << "the window is served once the request is out";
+    const auto afterTheWalk = std::count(at.begin(), at.end(), size_t(586));
+    EXPECT_GE(afterTheWalk, 2);
+    EXPECT_LE(afterTheWalk, 3) << "not at every round of the wait";
 }
 
 TEST_F(UdsFixture, ReservedStminCountsAsTheLongestGap)
