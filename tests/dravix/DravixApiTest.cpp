@@ -724,12 +724,18 @@ TEST_F(DravixApi, RemovalDuringReceiveWaitRunsToTheWaitTime)
     ASSERT_EQ(SettledThreadCount(baselineThreads_ + 1), baselineThreads_ + 1);
     uint32_t result = 1234;
     std::chrono::milliseconds took{};
+    std::atomic<bool> calling{false};
     std::thread waiter([&] {
         CanFrameRecord r[4];
         const auto start = std::chrono::steady_clock::now();
+        calling = true;
         result = Receive(kType, 0, 0, r, 4, 300);
         took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     });
+    // The device goes away once the wait is under way: a new thread may be
+    // slow to start on a loaded machine.
+    while (!calling)
+        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     device_->Unplug();
     waiter.join();
