@@ -37,16 +37,7 @@ using tarvel_test::BoxIs;
 
 namespace {
 
-// A path as a box names it: with the system's separators ('\\' on Windows).
-std::string Shown(std::string path)
-{
-#ifdef _WIN32
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-#endif
-    return path;
-}
+using tarvel_test::Shown;
 
 // A 64 x 24 JPEG, so the logo from the file is told apart from the built-in
 // 90 x 50 one.

@@ -26,6 +26,7 @@
 #include "PdfKit.h"
 #include "ScopedHomeFolder.h"
 #include "RecordingPdfCanvas.h"
+#include "TestPlatform.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,16 +46,7 @@
 
 namespace {
 
-// A path as a box names it: with the system's separators ('\\' on Windows).
-std::string Shown(std::string path)
-{
-#ifdef _WIN32
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-#endif
-    return path;
-}
+using tarvel_test::Shown;
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;

@@ -19,16 +19,7 @@ using equipment_test::T;
 
 namespace {
 
-// A path as a box names it: with the system's separators ('\\' on Windows).
-std::string Shown(std::string path)
-{
-#ifdef _WIN32
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-#endif
-    return path;
-}
+using tarvel_test::Shown;
 
 using Lines = std::vector<std::string>;
 

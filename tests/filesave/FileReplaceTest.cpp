@@ -6,6 +6,7 @@
 #include "FileReplace.h"
 #include "FileSave.h"
 #include "FileSystem.h"
+#include "TestPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -32,16 +33,7 @@
 
 namespace {
 
-// A path as a box names it: with the system's separators ('\\' on Windows).
-std::string Shown(std::string path)
-{
-#ifdef _WIN32
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-#endif
-    return path;
-}
+using tarvel_test::Shown;
 
 using tarvel_test::FolderEntries;
 using tarvel_test::ReadFileBytes;

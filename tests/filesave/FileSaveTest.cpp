@@ -4,6 +4,7 @@
 #include "FailingFileSystem.h"
 #include "FileNames.h"
 #include "FileSave.h"
+#include "TestPlatform.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,16 +28,7 @@ using tarvel_test::ReadFileBytes;
 using tarvel_test::WriteFileBytes;
 using Names = std::vector<std::string>;
 
-// A path as a box names it: with the system's separators ('\\' on Windows).
-std::string Shown(std::string path)
-{
-#ifdef _WIN32
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-#endif
-    return path;
-}
+using tarvel_test::Shown;
 
 class FileSaveTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "SettingsTestSupport.h"
 #include "XmlHelpers.h"
+#include "TestPlatform.h"
 
 #include <cerrno>
 
@@ -11,16 +12,7 @@ using namespace settings_test;
 
 namespace {
 
-// A path as a box names it: with the system's separators ('\\' on Windows).
-std::string Shown(std::string path)
-{
-#ifdef _WIN32
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-#endif
-    return path;
-}
+using tarvel_test::Shown;
 
 std::string FolderRecords(const std::string& prefix)
 {

@@ -48,6 +48,17 @@ inline std::string NewTempFolder(const std::string& prefix)
     return pattern;
 }
 
+// A path as a box names it: with the system's separators ('\\' on Windows).
+inline std::string Shown(std::string path)
+{
+#ifdef _WIN32
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+#endif
+    return path;
+}
+
 inline void SetEnv(const char* name, const char* value)
 {
 #if defined(_WIN32)

@@ -19,7 +19,9 @@
 #include "FailingFileSystem.h"
 #include "LocalTime.h"
 #include "Matchers.h"
+#include "MonitorTestLink.h"
 #include "PageBench.h"
+#include "TestPlatform.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,16 +36,7 @@
 
 namespace {
 
-// A path as a box names it: with the system's separators ('\\' on Windows).
-std::string Shown(std::string path)
-{
-#ifdef _WIN32
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-#endif
-    return path;
-}
+using tarvel_test::Shown;
 
 using tarvel_test::BoxIs;
 using tarvel_test::Bytes;
@@ -73,34 +66,9 @@ protected:
             logic->Stop();
     }
 
-    // The link as Connect leaves it, without the keep-alive timer (its
-    // ticks would run on whichever thread moves the virtual clock).
-    void OpenLink()
-    {
-        tarvel::SelectedCanAdapter = 0;
-        tarvel::SelectedCanBaud = 0;
-        tarvel::CanChannel = 1;
-        ASSERT_EQ(tarvel::OpenCanDevice(0, 0, 1, 0, 0, 0, 0), 1);
-        tarvel::CanDeviceType = tarvel::CanAdapterRows()[0].TypeCode;
-        tarvel::CanDeviceIndex = 0;
-        ASSERT_EQ(tarvel::StartCanChannel(), 1);
-        EcuConnected = 1;
-        ConnectCommandEnabled = 0;
-        tarvel::UdsQuiet = 1;
-    }
+    void OpenLink() { tarvel_test::OpenMonitorLink(); }
 
-    // Runs the UI thread's work until `done` (real time, bounded).
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < limit) {
-            bench.RunUiWork();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return false;
-    }
+    bool RunUntil(const std::function<bool()>& done) { return tarvel_test::RunUiWorkUntil(bench, done); }
 
     // Every request the ECU received; its record of them keeps only the last
     // (a worker that runs on while the test's thread waits sends thousands).

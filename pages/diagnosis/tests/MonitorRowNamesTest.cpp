@@ -13,6 +13,7 @@
 #include "ShellGlobals.h"
 #include "UdsEngine.h"
 
+#include "MonitorTestLink.h"
 #include "PageBench.h"
 
 #include <gtest/gtest.h>
@@ -39,33 +40,9 @@ protected:
             logic->Stop();
     }
 
-    // The link as Connect leaves it, without the keep-alive timer.
-    void OpenLink()
-    {
-        tarvel::SelectedCanAdapter = 0;
-        tarvel::SelectedCanBaud = 0;
-        tarvel::CanChannel = 1;
-        ASSERT_EQ(tarvel::OpenCanDevice(0, 0, 1, 0, 0, 0, 0), 1);
-        tarvel::CanDeviceType = tarvel::CanAdapterRows()[0].TypeCode;
-        tarvel::CanDeviceIndex = 0;
-        ASSERT_EQ(tarvel::StartCanChannel(), 1);
-        EcuConnected = 1;
-        ConnectCommandEnabled = 0;
-        tarvel::UdsQuiet = 1;
-    }
+    void OpenLink() { tarvel_test::OpenMonitorLink(); }
 
-    // Runs the UI thread's work until `done` (real time, bounded).
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < limit) {
-            bench.RunUiWork();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return false;
-    }
+    bool RunUntil(const std::function<bool()>& done) { return tarvel_test::RunUiWorkUntil(bench, done); }
 
     tarvel_test::PageBench bench;
     ABSMonitorLogic* logic = nullptr;
