@@ -119,3 +119,75 @@ std::vector<std::string> TellApartBeginnings(const std::vector<std::string>& tex
     }
     return beginnings;
 }
+
+bool CouldShow(const std::string& shown, const std::string& text, const std::string& mark)
+{
+    if (mark.empty() || shown.find(mark) == std::string::npos)
+        return shown == text;
+    std::vector<std::string> pieces;
+    for (size_t start = 0;;) {
+        const size_t at = shown.find(mark, start);
+        pieces.push_back(shown.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos)
+            break;
+        start = at + mark.size();
+    }
+    // The first piece at the beginning and the last at the end (each empty
+    // where the shown text begins or ends with a mark); those between in
+    // order, each as early as it stands, so the last has the most room.
+    const std::string& first = pieces.front();
+    const std::string& last = pieces.back();
+    if (text.compare(0, first.size(), first) != 0)
+        return false;
+    size_t from = first.size();
+    for (size_t p = 1; p + 1 < pieces.size(); ++p) {
+        const size_t at = text.find(pieces[p], from);
+        if (at == std::string::npos)
+            return false;
+        from = at + pieces[p].size();
+    }
+    return text.size() >= from + last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0;
+}
+
+std::vector<CutAt> ChooseCuts(const std::vector<std::string>& texts,
+                              const std::function<std::string(size_t, CutAt)>& cut, const std::string& mark)
+{
+    constexpr CutAt kOrder[] = {CutAt::Middle, CutAt::End, CutAt::Beginning};
+    std::vector<CutAt> cuts(texts.size(), CutAt::Middle);
+    std::vector<std::string> shown(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        shown[i] = cut(i, CutAt::Middle);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (shown[i] == texts[i])
+            continue; // it fits
+        bool apart = false;
+        for (CutAt at : kOrder) {
+            const std::string candidate = at == CutAt::Middle ? shown[i] : cut(i, at);
+            bool alike = false;
+            for (size_t o = 0; o < texts.size() && !alike; ++o)
+                alike = texts[o] != texts[i] && CouldShow(candidate, texts[o], mark);
+            if (!alike) {
+                cuts[i] = at;
+                shown[i] = candidate;
+                apart = true;
+                break;
+            }
+        }
+        if (apart)
+            continue;
+        // Too narrow for any cut to read apart: at least none that reads
+        // the same as another text as it is shown.
+        for (CutAt at : kOrder) {
+            const std::string candidate = at == CutAt::Middle ? shown[i] : cut(i, at);
+            bool same = false;
+            for (size_t o = 0; o < texts.size() && !same; ++o)
+                same = o != i && texts[o] != texts[i] && shown[o] == candidate;
+            if (!same) {
+                cuts[i] = at;
+                shown[i] = candidate;
+                break;
+            }
+        }
+    }
+    return cuts;
+}

@@ -6,6 +6,7 @@
 // Plain arithmetic on pixel widths: the caller measures the texts.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,3 +47,22 @@ std::vector<int> FitColumns(int room, const std::vector<FittedColumn>& columns);
 // every other text that starts like it (the whole text where another one is
 // longer but begins with all of it). Equal texts are not told apart.
 std::vector<std::string> TellApartBeginnings(const std::vector<std::string>& texts);
+
+// Where a text too long for its cell is cut short: the part an ellipsis
+// stands for.
+enum class CutAt { Middle, End, Beginning };
+
+// Whether `shown`, a cell's text where each `mark` stands for a part cut out,
+// could be what the cell shows of `text` (both UTF-8): its pieces between the
+// marks stand in `text` in their order, the first at its beginning unless
+// `shown` begins with a mark, the last at its end unless it ends with one.
+bool CouldShow(const std::string& shown, const std::string& text, const std::string& mark = "...");
+
+// Where each of `texts` is cut so that it reads apart from the others: the
+// first of its middle, its end and its beginning whose cut (`cut(i, at)`,
+// text i as its cell shows it when cut there, whole where it fits) could not
+// show any other, different text of `texts`. Where none does (the cell is
+// too narrow), the first whose cut at least differs from how every other,
+// different text is shown; its middle where none does.
+std::vector<CutAt> ChooseCuts(const std::vector<std::string>& texts,
+                              const std::function<std::string(size_t, CutAt)>& cut, const std::string& mark = "...");

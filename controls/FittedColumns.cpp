@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -45,6 +47,10 @@ public:
             after_();
         fitting_ = false;
     }
+
+    // The whole texts of list cells that a column reading apart shows cut
+    // short: by row and column, the whole text and the text as shown.
+    std::map<std::pair<long, int>, std::pair<wxString, wxString>> kept;
 
     // A fit once the control has its new size (wx hands out the size event
     // before the control's inner windows follow).
@@ -126,47 +132,41 @@ std::vector<FittedColumn> Measured(const std::vector<ColumnFitting>& columns, st
     return fitted;
 }
 
+wxEllipsizeMode EllipsizeMode(CutAt at)
+{
+    switch (at) {
+    case CutAt::End: return wxELLIPSIZE_END;
+    case CutAt::Beginning: return wxELLIPSIZE_START;
+    case CutAt::Middle: break;
+    }
+    return wxELLIPSIZE_MIDDLE;
+}
+
+// What a cut text shows in place of what it leaves out.
+const std::string kEllipsis = "...";
+
 // A grid cell's text cut short loses its middle to an ellipsis, or where
-// another text of its column then reads the same, its end or its beginning,
-// whichever keeps it apart: two different texts never read the same.
+// it could then be another text of its column, its end or its beginning,
+// whichever keeps it apart (ChooseCuts).
 void TellCutCellsApart(wxGrid* grid)
 {
-    constexpr wxEllipsizeMode kModes[] = {wxELLIPSIZE_MIDDLE, wxELLIPSIZE_END, wxELLIPSIZE_START};
     // What the grid keeps from a cell's width beside its text.
     constexpr int kTextInset = 2;
     wxClientDC dc(grid->GetGridWindow());
     const int rows = grid->GetNumberRows();
     for (int c = 0; c < grid->GetNumberCols(); ++c) {
         const int room = grid->GetColSize(c) - kTextInset;
-        std::vector<wxString> texts(static_cast<size_t>(rows));
-        std::vector<wxString> shown(static_cast<size_t>(rows));
-        std::vector<int> modes(static_cast<size_t>(rows), 0);
-        auto shownAs = [&](int r, int mode) {
-            dc.SetFont(grid->GetCellFont(r, c));
-            return wxControl::Ellipsize(texts[static_cast<size_t>(r)], dc, kModes[mode], room, wxELLIPSIZE_FLAGS_NONE);
-        };
+        std::vector<std::string> texts(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r)
+            texts[static_cast<size_t>(r)] = grid->GetCellValue(r, c).utf8_string();
+        const std::vector<CutAt> cuts = ChooseCuts(texts, [&](size_t r, CutAt at) {
+            dc.SetFont(grid->GetCellFont(static_cast<int>(r), c));
+            return wxControl::Ellipsize(wxString::FromUTF8(texts[r]), dc, EllipsizeMode(at), room,
+                                        wxELLIPSIZE_FLAGS_NONE)
+                .utf8_string();
+        }, kEllipsis);
         for (int r = 0; r < rows; ++r) {
-            texts[static_cast<size_t>(r)] = grid->GetCellValue(r, c);
-            shown[static_cast<size_t>(r)] = shownAs(r, 0);
-        }
-        for (int r = 0; r < rows; ++r) {
-            const size_t i = static_cast<size_t>(r);
-            if (shown[i] == texts[i])
-                continue;
-            for (int mode = 0; mode < 3; ++mode) {
-                const wxString candidate = mode == 0 ? shown[i] : shownAs(r, mode);
-                bool alike = false;
-                for (size_t o = 0; o < texts.size() && !alike; ++o)
-                    alike = o != i && texts[o] != texts[i] && shown[o] == candidate;
-                if (!alike) {
-                    modes[i] = mode;
-                    shown[i] = candidate;
-                    break;
-                }
-            }
-        }
-        for (int r = 0; r < rows; ++r) {
-            const wxEllipsizeMode wanted = kModes[modes[static_cast<size_t>(r)]];
+            const wxEllipsizeMode wanted = EllipsizeMode(cuts[static_cast<size_t>(r)]);
             if (grid->GetCellFitMode(r, c).GetEllipsizeMode() != wanted)
                 grid->SetCellFitMode(r, c, wxGridFitMode::Ellipsize(wanted));
         }
@@ -176,6 +176,58 @@ void TellCutCellsApart(wxGrid* grid)
 ColumnFitter* FitterOf(wxWindow* control)
 {
     return control ? dynamic_cast<ColumnFitter*>(control->GetClientObject()) : nullptr;
+}
+
+// A list cell's text whole (see WholeItemText), through its fitter.
+wxString WholeText(const wxListCtrl* list, ColumnFitter* fitter, long row, int column)
+{
+    const wxString text = list->GetItemText(row, column);
+    if (fitter) {
+        const auto kept = fitter->kept.find({row, column});
+        // Kept only while the cell still shows the text as it was cut: a
+        // text set since is whole.
+        if (kept != fitter->kept.end() && kept->second.second == text)
+            return kept->second.first;
+    }
+    return text;
+}
+
+// Cuts the texts of `list`'s reading-apart columns that do not fit their
+// column where they read apart (ChooseCuts), keeping each whole text.
+void CutListTextsApart(wxListCtrl* list, ColumnFitter* fitter, const std::vector<ColumnFitting>& columns)
+{
+    wxClientDC dc(list);
+    dc.SetFont(list->GetFont());
+    const long rows = list->GetItemCount();
+    for (int c = 0; c < static_cast<int>(columns.size()) && c < list->GetColumnCount(); ++c) {
+        if (!columns[static_cast<size_t>(c)].readApart)
+            continue;
+        const int room = list->GetColumnWidth(c) - kListCellPadding;
+        std::vector<wxString> whole(static_cast<size_t>(rows));
+        std::vector<std::string> texts(static_cast<size_t>(rows));
+        for (long r = 0; r < rows; ++r) {
+            whole[static_cast<size_t>(r)] = WholeText(list, fitter, r, c);
+            texts[static_cast<size_t>(r)] = whole[static_cast<size_t>(r)].utf8_string();
+        }
+        auto cut = [&](size_t r, CutAt at) {
+            return wxControl::Ellipsize(whole[r], dc, EllipsizeMode(at), room, wxELLIPSIZE_FLAGS_NONE);
+        };
+        const std::vector<CutAt> cuts =
+            ChooseCuts(texts, [&](size_t r, CutAt at) { return cut(r, at).utf8_string(); }, kEllipsis);
+        for (long r = 0; r < rows; ++r) {
+            const size_t i = static_cast<size_t>(r);
+            const wxString shown = cut(i, cuts[i]);
+            if (list->GetItemText(r, c) != shown)
+                list->SetItem(r, c, shown);
+            if (shown == whole[i])
+                fitter->kept.erase({r, c});
+            else
+                fitter->kept[{r, c}] = {whole[i], shown};
+        }
+    }
+    // Rows no longer in the list.
+    for (auto k = fitter->kept.begin(); k != fitter->kept.end();)
+        k = k->first.first >= rows ? fitter->kept.erase(k) : std::next(k);
 }
 
 // Gives `control` its fitter (the control owns it) and refits whenever the
@@ -283,15 +335,22 @@ void KeepColumnsFitted(wxListCtrl* list, std::vector<ColumnFitting> columns)
             if (list->GetColumn(col, item))
                 header[c] = dc.GetTextExtent(item.GetText()).x + kListCellPadding;
             content[c] = WidestText(
-                dc, list->GetItemCount(), [list, col](int r) { return list->GetItemText(r, col); }, kListCellPadding);
+                dc, list->GetItemCount(),
+                [list, col](int r) { return WholeText(list, FitterOf(list), r, col); }, kListCellPadding);
         }
         if (count > 0 && content[0] > 0)
             content[0] += kListImageRoom;
         return Measured(wanted, content, header);
     };
+    const bool cutsApart = std::any_of(columns.begin(), columns.end(), [](const ColumnFitting& c) { return c.readApart; });
+    const std::vector<ColumnFitting> kept = columns;
+    std::function<void()> after;
+    if (cutsApart)
+        after = [list, kept] { CutListTextsApart(list, FitterOf(list), kept); };
     ColumnFitter* fitter = KeepFitter(
         list, new ColumnFitter(std::move(columns), room, measure, [list](int c, int width) { list->SetColumnWidth(c, width); },
-                              [list](int c) { return c < list->GetColumnCount() ? list->GetColumnWidth(c) : -1; }));
+                              [list](int c) { return c < list->GetColumnCount() ? list->GetColumnWidth(c) : -1; },
+                              std::move(after)));
     wxWindow* rows = RowWindowOf(list);
     // The row window narrows without the list when its scroll bar comes.
     if (rows != list) {
@@ -320,9 +379,14 @@ void KeepColumnsFitted(wxListCtrl* list, std::vector<ColumnFitting> columns)
             return;
         }
         rows->SetFont(list->GetFont());
-        ShowWholeText(rows, list->GetItemText(row, col), list->GetColumnWidth(col) - kListCellPadding);
+        ShowWholeText(rows, WholeText(list, FitterOf(list), row, col), list->GetColumnWidth(col) - kListCellPadding);
     });
     fitter->Fit();
+}
+
+wxString WholeItemText(const wxListCtrl* list, long row, int column)
+{
+    return WholeText(list, FitterOf(const_cast<wxListCtrl*>(list)), row, column);
 }
 
 wxListCtrl* CreateLineList(wxWindow* parent, int id, const wxSize& size, long border)

@@ -66,9 +66,11 @@ bool CABSMonitor::Create(wxWindow* parent)
         }
         values_->DeleteAllItems();
     }
-    // The value stays in view: the name gives way to it.
+    // The value stays in view: the name gives way to it. A name cut short
+    // keeps what tells it from the others in view (the rows of the two
+    // modulators differ in their last words).
     KeepColumnsFitted(values_, {{ColumnRole::Whole},
-                                {ColumnRole::GivesWay, kLeastNameWidth},
+                                {ColumnRole::GivesWay, kLeastNameWidth, true},
                                 {ColumnRole::Whole},
                                 {ColumnRole::Follows}});
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -73,6 +74,53 @@ void AppendDidRows(const _tagMonitorDIDdesc_& did, const uint8_t* record, size_t
     }
 }
 
+namespace {
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t space = text.find(' ', start);
+        const size_t end = space == std::string::npos ? text.size() : space;
+        if (end > start)
+            words.push_back(text.substr(start, end - start));
+        if (space == std::string::npos)
+            break;
+        start = space + 1;
+    }
+    return words;
+}
+
+// The shortest end of identifier `d`'s name that tells it from the other
+// identifiers of `holders`: from the word before the first word in which it
+// differs from the one it resembles most ("Modulator 1" of "Brake Pressures
+// Modulator 1" beside "... Modulator 2"); the whole name where that is the
+// first word (a name without spaces is one word); the identifier's number
+// where another holder has the same name.
+std::string TellingPart(const std::vector<_tagMonitorDIDdesc_>& definitions, size_t d, const std::set<size_t>& holders)
+{
+    const std::vector<std::string> words = Words(definitions[d].name);
+    size_t shared = 0;
+    for (size_t other : holders) {
+        if (other == d)
+            continue;
+        if (definitions[other].name == definitions[d].name || words.empty())
+            return definitions[d].DidNumber;
+        const std::vector<std::string> others = Words(definitions[other].name);
+        size_t same = 0;
+        while (same < words.size() && same < others.size() && words[same] == others[same])
+            ++same;
+        shared = std::max(shared, same);
+    }
+    std::string part;
+    for (size_t w = shared > 0 ? shared - 1 : 0; w < words.size(); ++w)
+        part += (part.empty() ? "" : " ") + words[w];
+    return part;
+}
+
+} // namespace
+
 std::vector<_tagMonitorDIDdesc_> WithRowNames(std::vector<_tagMonitorDIDdesc_> definitions)
 {
     // Which identifiers (by position) have a sub-field of each name.
@@ -80,10 +128,16 @@ std::vector<_tagMonitorDIDdesc_> WithRowNames(std::vector<_tagMonitorDIDdesc_> d
     for (size_t d = 0; d < definitions.size(); ++d)
         for (const auto& sub : definitions[d].SubFields)
             holders[sub.SubDataName].insert(d);
+    std::vector<std::vector<std::string>> parts(definitions.size());
     for (size_t d = 0; d < definitions.size(); ++d)
-        for (auto& sub : definitions[d].SubFields)
-            if (holders[sub.SubDataName].size() > 1)
-                sub.SubDataName += " (" + definitions[d].name + ")";
+        for (const auto& sub : definitions[d].SubFields) {
+            const std::set<size_t>& with = holders[sub.SubDataName];
+            parts[d].push_back(with.size() > 1 ? TellingPart(definitions, d, with) : std::string());
+        }
+    for (size_t d = 0; d < definitions.size(); ++d)
+        for (size_t s = 0; s < definitions[d].SubFields.size(); ++s)
+            if (!parts[d][s].empty())
+                definitions[d].SubFields[s].SubDataName += " (" + parts[d][s] + ")";
     return definitions;
 }
 

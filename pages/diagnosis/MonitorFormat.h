@@ -36,11 +36,14 @@ void AppendDidRows(const _tagMonitorDIDdesc_& did, const uint8_t* record, size_t
 
 // The definitions with their sub-fields named as the page's rows read: a
 // sub-field whose name a sub-field of another identifier has too (the left
-// and right brake pressures of both modulators) reads with its identifier's
-// name after it, "Brake Pressure Left (Brake Pressures Modulator 1)", so that
-// no two rows read alike; every other keeps its name. Only what the page
-// shows changes: the end-of-line pressure pages find these sub-fields by
-// their own names in the definitions as they were read.
+// and right brake pressures of both modulators) reads with the end of its
+// identifier's name that tells the two identifiers apart after it, "Brake
+// Pressure Left (Modulator 1)" of "Brake Pressures Modulator 1" (the whole
+// name where they differ from their first word, the identifier's number
+// where their names are the same), so that no two rows read alike; every
+// other keeps its name. Only what the page shows changes: the end-of-line
+// pressure pages find these sub-fields by their own names in the
+// definitions as they were read.
 std::vector<_tagMonitorDIDdesc_> WithRowNames(std::vector<_tagMonitorDIDdesc_> definitions);
 
 // A CSV cell: cut to 255 bytes (never inside a character), then quoted when

@@ -44,6 +44,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -139,10 +140,16 @@ public:
         }
     }
 
-    // Texts cut short in a column must not read the same where they differ:
-    // each column of `list` as the list draws it (the generic list cuts a
-    // text at its end and draws "..." after it).
-    void CheckReadApart(wxListCtrl* list, const char* what)
+    // How strictly cut texts must read apart: not the same as another text
+    // is shown, or not as another text could be shown (what is left of it
+    // around its ellipses could not stand in any other text there).
+    enum class Apart { NotTheSame, NotAsAnotherCould };
+
+    // Texts cut short in a column must not read alike where they differ:
+    // each column of `list` as the list draws it (a column that reads apart
+    // holds its texts cut where they read apart; the generic list cuts a
+    // text still too long at its end and draws "..." after it).
+    void CheckReadApart(wxListCtrl* list, const char* what, Apart apart = Apart::NotTheSame)
     {
         for (int c = 0; c < list->GetColumnCount(); ++c) {
             std::vector<wxString> texts;
@@ -155,12 +162,12 @@ public:
                 list->GetImageList(wxIMAGE_LIST_SMALL)->GetSize(0, pictureWidth, pictureHeight))
                 room -= pictureWidth + kListPictureMargin;
             for (long r = 0; r < list->GetItemCount(); ++r) {
-                texts.push_back(list->GetItemText(r, c));
-                shown.push_back(Beginning(texts.back(), room, "...", [list](const wxString& t) {
+                texts.push_back(WholeItemText(list, r, c));
+                shown.push_back(Beginning(list->GetItemText(r, c), room, "...", [list](const wxString& t) {
                     return list->GetTextExtent(t).x;
                 }));
             }
-            ExpectReadApart(texts, shown, where_ + " " + what + " column " + std::to_string(c));
+            ExpectReadApart(texts, shown, where_ + " " + what + " column " + std::to_string(c), apart);
         }
     }
 
@@ -195,10 +202,14 @@ public:
         }
         const int room = list->GetSize().x - (list->GetBestSize().x - whole);
         std::vector<wxString> shown;
-        for (const wxString& text : texts)
+        for (const wxString& text : texts) {
             shown.push_back(Beginning(text, room, wxString(), [list](const wxString& t) {
                 return list->GetTextExtent(t).x;
             }));
+            // It shows no ellipsis: marked here as cut for the comparison.
+            if (shown.back() != text)
+                shown.back() += "...";
+        }
         ExpectReadApart(texts, shown, where_ + " " + what);
     }
 
@@ -225,16 +236,38 @@ private:
         return shown + mark;
     }
 
-    static void ExpectReadApart(const std::vector<wxString>& texts, const std::vector<wxString>& shown,
-                                const std::string& at)
+    // Whether `shown` could be what a cell shows of `text`: its pieces
+    // around each "..." stand in `text` in their order, anchored at the
+    // beginning and the end where it has no "..." there.
+    static bool CouldRead(const wxString& shown, const wxString& text)
     {
-        std::map<wxString, wxString> firstWith;
-        for (size_t i = 0; i < texts.size(); ++i) {
-            const auto [seen, added] = firstWith.emplace(shown[i], texts[i]);
-            if (!added && seen->second != texts[i])
-                ADD_FAILURE() << at << ": '" << seen->second.utf8_string() << "' and '" << texts[i].utf8_string()
-                              << "' both read '" << shown[i].utf8_string() << "'";
+        std::string pattern = "^";
+        const std::string cut = shown.utf8_string();
+        for (size_t i = 0; i < cut.size();) {
+            if (cut.compare(i, 3, "...") == 0) {
+                pattern += "[\\s\\S]*";
+                i += 3;
+                continue;
+            }
+            if (std::string("\\^$.|?*+()[]{}").find(cut[i]) != std::string::npos)
+                pattern += '\\';
+            pattern += cut[i++];
         }
+        pattern += "$";
+        return std::regex_search(text.utf8_string(), std::regex(pattern, std::regex::ECMAScript));
+    }
+
+    static void ExpectReadApart(const std::vector<wxString>& texts, const std::vector<wxString>& shown,
+                                const std::string& at, Apart apart = Apart::NotTheSame)
+    {
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t o = 0; o < texts.size(); ++o)
+                if (o != i && texts[o] != texts[i] &&
+                    (apart == Apart::NotTheSame ? shown[o] == shown[i] : CouldRead(shown[i], texts[o]))) {
+                    ADD_FAILURE() << at << ": '" << texts[i].utf8_string() << "' reads '" << shown[i].utf8_string()
+                                  << "', as '" << texts[o].utf8_string() << "' could";
+                    break;
+                }
     }
 
     std::string where_;
@@ -329,6 +362,12 @@ TEST_P(ListFit, EveryFittedListShowsItsLastColumn)
     guidriver::Click(monitor->DisplayButton());
     pagetour::Settle();
     check.Check(monitor->ValueList(), "live data");
+    // The rows of the two modulators' brake pressures among them: at the
+    // stations' size each shows what tells it from the others (below it,
+    // at least none reads the same as another).
+    check.CheckReadApart(monitor->ValueList(), "live data",
+                         GetParam().size.x >= 1024 ? LastColumnChecker::Apart::NotAsAnotherCould
+                                                         : LastColumnChecker::Apart::NotTheSame);
 
     ASSERT_TRUE(pagetour::OpenPage(app_, tarvel::TabSystemTag));
     auto* tag = dynamic_cast<CPrintSystemTag*>(view->Page(tarvel::TabSystemTag));

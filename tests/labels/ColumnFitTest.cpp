@@ -163,4 +163,83 @@ TEST(ColumnFit, TellApartBeginningsEndWithTheFirstCharacterThatDiffers)
         EXPECT_EQ(TellApartBeginnings(c.texts), c.beginnings) << c.what;
 }
 
+// What a cut text could be: its pieces around each "..." in order, anchored
+// where it has no ellipsis.
+TEST(ColumnFit, ACutTextCouldShowOnlyTextsWithItsPiecesInTheirPlaces)
+{
+    const struct {
+        const char* shown;
+        const char* text;
+        bool could;
+    } cases[] = {
+        {"Brake Pressure Left", "Brake Pressure Left", true},
+        {"Brake Pressure Left", "Brake Pressure Left (Modulator 1)", false},
+        {"Brake Pre...", "Brake Pressure Right", true},
+        {"Brake Pre...", "The Brake Pressure", false},
+        {"...(Modulator 2)", "Brake Pressure Left (Modulator 2)", true},
+        {"...(Modulator 2)", "Brake Pressure Left (Modulator 1)", false},
+        {"Brake...ft (Modulator 1)", "Brake Pressure Left (Modulator 1)", true},
+        {"Brake...ft (Modulator 1)", "Brake Pressure Right (Modulator 1)", false},
+        {"Тормозное да...ва (модулятора 2)", "Тормозное давление слева (модулятора 2)", true},
+        {"Тормозное да...ва (модулятора 2)", "Тормозное давление справа (модулятора 2)", true},
+        {"...права (модулятора 2)", "Тормозное давление слева (модулятора 2)", false},
+        // The two anchored pieces may not overlap in the text.
+        {"abc...cde", "abcde", false},
+        {"abc...cde", "abccde", true},
+        {"a...b...c", "axxbxxc", true},
+        {"a...b...c", "axxcxxb", false},
+        {"...", "anything", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CouldShow(c.shown, c.text), c.could) << "'" << c.shown << "' as '" << c.text << "'";
+}
+
+// Where texts are cut to read apart: the middle where that is enough, else
+// the end, else the beginning; where none is, at least not as another is
+// shown.
+TEST(ColumnFit, ChooseCutsKeepsWhatTellsATextFromTheOthers)
+{
+    // Cuts by characters (these texts are ASCII): `room` characters with
+    // "..." counted as one.
+    const size_t room = 17;
+    auto cutTo = [room](const std::string& text, CutAt at) {
+        if (text.size() <= room)
+            return text;
+        const size_t keep = room - 1;
+        switch (at) {
+        case CutAt::Middle: return text.substr(0, keep / 2) + "..." + text.substr(text.size() - (keep - keep / 2));
+        case CutAt::End: return text.substr(0, keep) + "...";
+        case CutAt::Beginning: return "..." + text.substr(text.size() - keep);
+        }
+        return text;
+    };
+    using Cuts = std::vector<CutAt>;
+    const struct {
+        const char* what;
+        std::vector<std::string> texts;
+        Cuts cuts;
+    } cases[] = {
+        {"alone or short: the middle", {"Wheel Speed c", "Supply Voltage and Temperature"}, {CutAt::Middle, CutAt::Middle}},
+        {"differing in the middle: the end",
+         {"Pressure Left of the Front Axle", "Pressure Right of the Front Axle"},
+         {CutAt::End, CutAt::End}},
+        {"differing in the middle and the end: the beginning",
+         {"Brake Pressure Left (Modulator 1)", "Brake Pressure Right (Modulator 1)",
+          "Brake Pressure Left (Modulator 2)", "Brake Pressure Right (Modulator 2)"},
+         {CutAt::Beginning, CutAt::Beginning, CutAt::Beginning, CutAt::Beginning}},
+        {"none reads apart: the first that differs from the others as shown",
+         {"Pressure of the control bellows full load", "Pressure of the lifting bellows full load"},
+         {CutAt::End, CutAt::Middle}},
+        {"equal texts need not read apart", {"Brake Pressure Left (Modulator 1)", "Brake Pressure Left (Modulator 1)"},
+         {CutAt::Middle, CutAt::Middle}},
+    };
+    for (const auto& c : cases) {
+        const Cuts cuts = ChooseCuts(c.texts, [&](size_t i, CutAt at) { return cutTo(c.texts[i], at); });
+        EXPECT_EQ(cuts, c.cuts) << c.what;
+        // Whatever was chosen, each cut could show its own text.
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            EXPECT_TRUE(CouldShow(cutTo(c.texts[i], cuts[i]), c.texts[i])) << c.what << ", text " << i;
+    }
+}
+
 } // namespace

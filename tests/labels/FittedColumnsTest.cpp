@@ -147,4 +147,95 @@ TEST(FittedColumns, ALineTooLongForItsListShowsWholeOnHover)
     Settle();
 }
 
+// A reading-apart column of a list too narrow for its names: the rows of the
+// two modulators, which differ in their middle and at their end, are cut
+// where each still tells itself from the others, and show whole on hover;
+// the list gives them whole (WholeItemText) and shows them whole again once
+// it is wide enough. A name the caller sets anew is taken whole.
+TEST(FittedColumns, AReadingApartColumnCutsNamesWhereTheyStayApartAndKeepsThemWhole)
+{
+    const std::vector<wxString> names = {
+        wxString::FromUTF8("Скорость колеса c"),
+        wxString::FromUTF8("Тормозное давление слева (модулятора 1)"),
+        wxString::FromUTF8("Тормозное давление справа (модулятора 1)"),
+        wxString::FromUTF8("Тормозное давление слева (модулятора 2)"),
+        wxString::FromUTF8("Тормозное давление справа (модулятора 2)"),
+    };
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "apart", wxPoint(0, 0), wxSize(700, 300));
+    auto* panel = new wxPanel(frame);
+    auto* list = new wxListCtrl(panel, wxID_ANY, wxPoint(0, 0), wxSize(600, 200), wxLC_REPORT | wxLC_HRULES);
+    // No., name, value and a last column that takes what the others leave,
+    // so that the name grows no wider than its widest text.
+    for (int c = 0; c < 4; ++c)
+        list->InsertColumn(c, c == 1 ? wxString::FromUTF8("Имя") : c == 3 ? wxString() : wxString("No."));
+    for (size_t r = 0; r < names.size(); ++r) {
+        const long at = list->InsertItem(static_cast<long>(r), wxString::Format("%zu", r + 1));
+        list->SetItem(at, 1, names[r]);
+        list->SetItem(at, 2, "0.00");
+    }
+    KeepColumnsFitted(list, {{ColumnRole::Whole},
+                             {ColumnRole::GivesWay, 60, true},
+                             {ColumnRole::Whole},
+                             {ColumnRole::Fills}});
+    frame->Show();
+    Settle();
+
+    // As narrow as leaves the name's column room for "справа (модулятора 1)"
+    // and an ellipsis, but not for the whole name.
+    const int others = list->GetColumnWidth(0) + list->GetColumnWidth(2) + kListCellPadding; // the last one's least
+    const int room = list->GetTextExtent(wxString::FromUTF8("...справа (модулятора 1)")).x + kListCellPadding + 2;
+    list->SetSize(list->GetSize().x - RowWindowOf(list)->GetClientSize().x + others + room, list->GetSize().y);
+    Settle();
+    RefitColumns(list);
+    Settle();
+    ASSERT_LT(list->GetColumnWidth(1), list->GetTextExtent(names[1]).x + kListCellPadding) << "nothing to cut";
+
+    wxWindow* rows = RowWindowOf(list);
+    auto hover = [&](long row) {
+        wxRect cell;
+        EXPECT_TRUE(list->GetSubItemRect(row, 1, cell));
+        if (rows != list)
+            cell.Offset(-rows->GetPosition());
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(cell.GetTopLeft() + wxPoint(4, cell.height / 2));
+        motion.SetEventObject(rows);
+        rows->GetEventHandler()->ProcessEvent(motion);
+        return rows->GetToolTipText();
+    };
+    EXPECT_EQ(list->GetItemText(0, 1), names[0]) << "a name that fits is cut";
+    EXPECT_EQ(hover(0), wxString());
+    for (long r = 1; r < static_cast<long>(names.size()); ++r) {
+        const wxString shown = list->GetItemText(r, 1);
+        EXPECT_LE(list->GetTextExtent(shown).x + kListCellPadding, list->GetColumnWidth(1)) << shown;
+        EXPECT_EQ(WholeItemText(list, r, 1), names[static_cast<size_t>(r)]);
+        EXPECT_EQ(hover(r), names[static_cast<size_t>(r)]) << "row " << r;
+        for (size_t o = 1; o < names.size(); ++o) {
+            if (o != static_cast<size_t>(r)) {
+                EXPECT_FALSE(CouldShow(shown.utf8_string(), names[o].utf8_string()))
+                    << "'" << shown << "' could be '" << names[o] << "'";
+            }
+        }
+    }
+    // Each right-hand row keeps "справа" whole: its beginning gave way.
+    EXPECT_TRUE(list->GetItemText(2, 1).EndsWith(wxString::FromUTF8("справа (модулятора 1)"))) << list->GetItemText(2, 1);
+
+    // A name set anew is whole, and cut again where it does not fit.
+    const wxString renamed = wxString::FromUTF8("Тормозное давление справа (модулятора 3)");
+    list->SetItem(2, 1, renamed);
+    RefitColumns(list);
+    EXPECT_EQ(WholeItemText(list, 2, 1), renamed);
+    EXPECT_NE(list->GetItemText(2, 1), renamed);
+
+    // Wide again: every name whole.
+    list->SetSize(600, list->GetSize().y);
+    Settle();
+    RefitColumns(list);
+    Settle();
+    for (long r = 0; r < static_cast<long>(names.size()); ++r)
+        EXPECT_EQ(list->GetItemText(r, 1), WholeItemText(list, r, 1)) << "row " << r;
+    EXPECT_EQ(list->GetItemText(2, 1), renamed);
+    frame->Destroy();
+    Settle();
+}
+
 } // namespace

@@ -186,3 +186,66 @@ TEST(MonitorCsv, HeaderAndValueLinesEndEveryCellWithAComma)
 }
 
 } // namespace
+
+namespace {
+
+_tagMonitorDIDdesc_ Identifier(const char* number, const char* name, std::vector<const char*> subFields)
+{
+    _tagMonitorDIDdesc_ did;
+    did.DidNumber = number;
+    did.name = name;
+    for (const char* sub : subFields) {
+        _tagMonitorDIDdesc_Sub_ field;
+        field.SubDataName = sub;
+        did.SubFields.push_back(field);
+    }
+    return did;
+}
+
+// A sub-field name that two identifiers share reads with the part of its
+// identifier's name that tells the two apart; every other name stays.
+TEST(MonitorRows, ARepeatedNameGetsThePartOfItsIdentifiersNameThatTellsItApart)
+{
+    struct Case {
+        const char* what;
+        std::vector<_tagMonitorDIDdesc_> definitions;
+        std::vector<std::vector<std::string>> rows;
+    };
+    const Case cases[] = {
+        {"the word before the number that differs",
+         {Identifier("0051", "Demand Pressure", {"Demand Pressure"}),
+          Identifier("0052", "Brake Pressures Modulator 1", {"Brake Pressure Left", "Brake Pressure Right"}),
+          Identifier("0053", "Brake Pressures Modulator 2", {"Brake Pressure Left", "Brake Pressure Right"})},
+         {{"Demand Pressure"},
+          {"Brake Pressure Left (Modulator 1)", "Brake Pressure Right (Modulator 1)"},
+          {"Brake Pressure Left (Modulator 2)", "Brake Pressure Right (Modulator 2)"}}},
+        {"Russian",
+         {Identifier("0052", "Давления модулятора 1", {"Тормозное давление слева"}),
+          Identifier("0053", "Давления модулятора 2", {"Тормозное давление слева"})},
+         {{"Тормозное давление слева (модулятора 1)"}, {"Тормозное давление слева (модулятора 2)"}}},
+        {"names without spaces, and names that differ from their first word, stay whole",
+         {Identifier("0052", "调节器1制动压力", {"左侧制动压力"}), Identifier("0053", "调节器2制动压力", {"左侧制动压力"}),
+          Identifier("0060", "Front axle", {"Speed"}), Identifier("0061", "Rear axle", {"Speed"})},
+         {{"左侧制动压力 (调节器1制动压力)"}, {"左侧制动压力 (调节器2制动压力)"}, {"Speed (Front axle)"}, {"Speed (Rear axle)"}}},
+        {"three holders: each from the word before where it parts from the one most like it",
+         {Identifier("0070", "Valve A 1", {"Current"}), Identifier("0071", "Valve A 2", {"Current"}),
+          Identifier("0072", "Valve B 1", {"Current"}), Identifier("0073", "Valve", {"Current"})},
+         {{"Current (A 1)"}, {"Current (A 2)"}, {"Current (Valve B 1)"}, {"Current (Valve)"}}},
+        {"the same identifier name twice: the identifier's number",
+         {Identifier("0080", "Pressures", {"Left"}), Identifier("0081", "Pressures", {"Left"})},
+         {{"Left (0080)"}, {"Left (0081)"}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<_tagMonitorDIDdesc_> named = monitor::WithRowNames(c.definitions);
+        ASSERT_EQ(named.size(), c.rows.size()) << c.what;
+        for (size_t d = 0; d < named.size(); ++d) {
+            EXPECT_EQ(named[d].name, c.definitions[d].name) << c.what;
+            std::vector<std::string> rows;
+            for (const auto& sub : named[d].SubFields)
+                rows.push_back(sub.SubDataName);
+            EXPECT_EQ(rows, c.rows[d]) << c.what << ", identifier " << d;
+        }
+    }
+}
+
+} // namespace
