@@ -18,6 +18,15 @@ namespace {
 // text.
 constexpr int kListImageRoom = 6;
 
+// How much of a list column's width its texts may take: the generic list
+// keeps 8 pixels of each column beside its text; the platform's own list
+// is given the padding the columns are measured with.
+#if defined(__WXMSW__)
+constexpr int kListTextInset = kListCellPadding;
+#else
+constexpr int kListTextInset = 8;
+#endif
+
 // The fitting of one control, kept as the control's client object.
 class ColumnFitter : public wxClientData {
 public:
@@ -202,7 +211,7 @@ void CutListTextsApart(wxListCtrl* list, ColumnFitter* fitter, const std::vector
     for (int c = 0; c < static_cast<int>(columns.size()) && c < list->GetColumnCount(); ++c) {
         if (!columns[static_cast<size_t>(c)].readApart)
             continue;
-        const int room = list->GetColumnWidth(c) - kListCellPadding;
+        const int room = list->GetColumnWidth(c) - kListTextInset;
         std::vector<wxString> whole(static_cast<size_t>(rows));
         std::vector<std::string> texts(static_cast<size_t>(rows));
         for (long r = 0; r < rows; ++r) {

@@ -188,7 +188,9 @@ TEST(FittedColumns, AReadingApartColumnCutsNamesWhereTheyStayApartAndKeepsThemWh
     Settle();
     RefitColumns(list);
     Settle();
-    ASSERT_LT(list->GetColumnWidth(1), list->GetTextExtent(names[1]).x + kListCellPadding) << "nothing to cut";
+    // The generic list keeps 8 pixels of a column beside its text.
+    constexpr int kGenericInset = 8;
+    ASSERT_LT(list->GetColumnWidth(1), list->GetTextExtent(names[1]).x + kGenericInset) << "nothing to cut";
 
     wxWindow* rows = RowWindowOf(list);
     auto hover = [&](long row) {
@@ -206,7 +208,7 @@ TEST(FittedColumns, AReadingApartColumnCutsNamesWhereTheyStayApartAndKeepsThemWh
     EXPECT_EQ(hover(0), wxString());
     for (long r = 1; r < static_cast<long>(names.size()); ++r) {
         const wxString shown = list->GetItemText(r, 1);
-        EXPECT_LE(list->GetTextExtent(shown).x + kListCellPadding, list->GetColumnWidth(1)) << shown;
+        EXPECT_LE(list->GetTextExtent(shown).x + kGenericInset, list->GetColumnWidth(1)) << shown;
         EXPECT_EQ(WholeItemText(list, r, 1), names[static_cast<size_t>(r)]);
         EXPECT_EQ(hover(r), names[static_cast<size_t>(r)]) << "row " << r;
         for (size_t o = 1; o < names.size(); ++o) {
