@@ -10,6 +10,7 @@
 // The lines of the Trouble Codes list and of the fault check's list are held
 // to the same: no sideways scrolling, a line too long for the list shows
 // whole on hover.
+#include "ListHover.h"
 #include "PageTour.h"
 
 #include "CABSDTCInformation.h"
@@ -85,22 +86,17 @@ public:
         }
         // Every cut text of the last column shows whole on hover.
         for (long r = 0; r < list->GetItemCount(); ++r) {
-            const wxString text = list->GetItemText(r, last);
-            if (list->GetTextExtent(text).x + kCellAir <= list->GetColumnWidth(last))
+            const wxString text = WholeItemText(list, r, last);
+            if (list->GetItemText(r, last) == text &&
+                list->GetTextExtent(text).x + kCellAir <= list->GetColumnWidth(last))
                 continue;
             ++cut_;
             // The mouse can only rest on a row in view (the native list hit-
             // tests only those): scrolled to it as the user would.
             list->EnsureVisible(r);
-            wxRect cell;
-            ASSERT_TRUE(list->GetSubItemRect(r, last, cell)) << at;
-            if (rows != list)
-                cell.Offset(-rows->GetPosition());
-            wxMouseEvent motion(wxEVT_MOTION);
-            motion.SetPosition(cell.GetTopLeft() + wxPoint(4, cell.height / 2));
-            motion.SetEventObject(rows);
-            rows->GetEventHandler()->ProcessEvent(motion);
-            EXPECT_EQ(rows->GetToolTipText(), text) << at << " row " << r << ": no tool tip with the whole text";
+            wxString toolTip;
+            ASSERT_TRUE(list_hover::HoverCell(list, r, last, toolTip)) << at;
+            EXPECT_EQ(toolTip, text) << at << " row " << r << ": no tool tip with the whole text";
         }
     }
 

@@ -10,6 +10,7 @@
 // list, filled as after a read, shows its value column whole and in view
 // without scrolling sideways, each value (and the heading) fitting it.
 #include "Describe.h"
+#include "ListHover.h"
 #include "PageTour.h"
 
 #include "ABSConnectors.h"
@@ -386,24 +387,19 @@ public:
 
     bool CheckCutTextsShowOnHover(wxListCtrl* list, const char* what)
     {
-        wxWindow* rows = RowWindowOf(list);
         for (long r = 0; r < list->GetItemCount(); ++r) {
             for (int c = 0; c < list->GetColumnCount(); ++c) {
-                const wxString text = list->GetItemText(r, c);
-                if (list->GetTextExtent(text).x + kCellAir <= list->GetColumnWidth(c))
+                // Cut by the list, or held cut where it reads apart.
+                const wxString text = WholeItemText(list, r, c);
+                if (list->GetItemText(r, c) == text &&
+                    list->GetTextExtent(text).x + kCellAir <= list->GetColumnWidth(c))
                     continue;
                 // Scrolled into view, where the mouse can rest on it.
                 list->EnsureVisible(r);
-                wxRect cell;
-                if (!list->GetSubItemRect(r, c, cell))
+                wxString toolTip;
+                if (!list_hover::HoverCell(list, r, c, toolTip))
                     continue;
-                if (rows != list)
-                    cell.Offset(-rows->GetPosition());
-                wxMouseEvent motion(wxEVT_MOTION);
-                motion.SetPosition(cell.GetTopLeft() + wxPoint(4, cell.height / 2));
-                motion.SetEventObject(rows);
-                rows->GetEventHandler()->ProcessEvent(motion);
-                EXPECT_EQ(rows->GetToolTipText(), text) << where_ << " " << what << " row " << r << " column " << c;
+                EXPECT_EQ(toolTip, text) << where_ << " " << what << " row " << r << " column " << c;
                 return true;
             }
         }

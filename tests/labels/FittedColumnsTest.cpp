@@ -4,6 +4,8 @@
 // The wx environment is started by LabelControlsTest.cpp's global environment.
 #include "FittedColumns.h"
 
+#include "ListHover.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -22,6 +24,15 @@ void Settle()
 {
     for (int i = 0; i < 20; ++i)
         wxTheApp->Yield(true);
+}
+
+// The tool tip of `list` once the mouse rests on the cell of `row` and
+// `column`.
+wxString HoverText(wxListCtrl* list, long row, int column)
+{
+    wxString toolTip;
+    EXPECT_TRUE(list_hover::HoverCell(list, row, column, toolTip)) << "no cell " << row << ", " << column;
+    return toolTip;
 }
 
 int TextWidth(const wxListCtrl* list, const char* text)
@@ -130,19 +141,8 @@ TEST(FittedColumns, ALineTooLongForItsListShowsWholeOnHover)
 
     EXPECT_LE(list->GetColumnWidth(0), rows->GetClientSize().x) << "the list scrolls sideways";
     EXPECT_EQ(LinesOf(list), (std::vector<wxString>{shortLine, longLine}));
-    auto hover = [&](long row) {
-        wxRect cell;
-        EXPECT_TRUE(list->GetItemRect(row, cell));
-        if (rows != list)
-            cell.Offset(-rows->GetPosition());
-        wxMouseEvent motion(wxEVT_MOTION);
-        motion.SetPosition(cell.GetTopLeft() + wxPoint(4, cell.height / 2));
-        motion.SetEventObject(rows);
-        rows->GetEventHandler()->ProcessEvent(motion);
-        return rows->GetToolTipText();
-    };
-    EXPECT_EQ(hover(1), longLine);
-    EXPECT_EQ(hover(0), wxString());
+    EXPECT_EQ(HoverText(list, 1, 0), longLine);
+    EXPECT_EQ(HoverText(list, 0, 0), wxString());
     frame->Destroy();
     Settle();
 }
@@ -192,18 +192,7 @@ TEST(FittedColumns, AReadingApartColumnCutsNamesWhereTheyStayApartAndKeepsThemWh
     constexpr int kGenericInset = 8;
     ASSERT_LT(list->GetColumnWidth(1), list->GetTextExtent(names[1]).x + kGenericInset) << "nothing to cut";
 
-    wxWindow* rows = RowWindowOf(list);
-    auto hover = [&](long row) {
-        wxRect cell;
-        EXPECT_TRUE(list->GetSubItemRect(row, 1, cell));
-        if (rows != list)
-            cell.Offset(-rows->GetPosition());
-        wxMouseEvent motion(wxEVT_MOTION);
-        motion.SetPosition(cell.GetTopLeft() + wxPoint(4, cell.height / 2));
-        motion.SetEventObject(rows);
-        rows->GetEventHandler()->ProcessEvent(motion);
-        return rows->GetToolTipText();
-    };
+    auto hover = [list](long row) { return HoverText(list, row, 1); };
     EXPECT_EQ(list->GetItemText(0, 1), names[0]) << "a name that fits is cut";
     EXPECT_EQ(hover(0), wxString());
     for (long r = 1; r < static_cast<long>(names.size()); ++r) {
