@@ -364,6 +364,34 @@ void IdleSleep(bool progress, uint64_t arrivals)
         GetClock().SleepUntilFrameUs(sleepUs, arrivals);
 }
 
+// The owner thread's hold on the link, its wait's state included: what a
+// nested exchange puts aside and gives back.
+struct HolderTurn {
+    bool serviceActive = false;
+    bool rawActive = false;
+    int waitDepth = 0;
+    WaitRun run;
+    bool heldAsked = false;
+    uint64_t heldReturnedUs = 0;
+    uint32_t heldAskedMs = 0;
+};
+
+HolderTurn CurrentTurn()
+{
+    return {g_serviceActive, g_rawActive, g_waitDepth, g_run, g_heldAsked, g_heldReturnedUs, g_heldAskedMs};
+}
+
+void SetTurn(const HolderTurn& turn)
+{
+    g_serviceActive = turn.serviceActive;
+    g_rawActive = turn.rawActive;
+    g_waitDepth = turn.waitDepth;
+    g_run = turn.run;
+    g_heldAsked = turn.heldAsked;
+    g_heldReturnedUs = turn.heldReturnedUs;
+    g_heldAskedMs = turn.heldAskedMs;
+}
+
 } // namespace
 
 // ---- Requests nested inside a holder of their own thread ----
@@ -374,13 +402,7 @@ void IdleSleep(bool progress, uint64_t arrivals)
 struct UdsNestedExchange {
     uint64_t holder = 0; // the holder it was made inside
     bool ended = false;  // the nested exchange is over; the holder's answer waits to be put back
-    bool serviceActive = false;
-    bool rawActive = false;
-    int waitDepth = 0;
-    WaitRun run;
-    bool heldAsked = false;
-    uint64_t heldReturnedUs = 0;
-    uint32_t heldAskedMs = 0;
+    HolderTurn turn;     // the holder's hold
     std::vector<uint8_t> request;
     std::vector<uint8_t> response;
     std::vector<uint8_t> sent;
@@ -555,18 +577,10 @@ UdsNestedExchange* Nest()
         nest->announced = g_responseAnnounced;
         nest->lastAnnounced = t_lastAnnounced;
     }
-    nest->serviceActive = g_serviceActive;
-    nest->rawActive = g_rawActive;
-    nest->waitDepth = g_waitDepth;
-    nest->run = g_run;
-    nest->heldAsked = g_heldAsked;
-    nest->heldReturnedUs = g_heldReturnedUs;
-    nest->heldAskedMs = g_heldAskedMs;
-    g_serviceActive = true;
-    g_rawActive = false;
-    g_waitDepth = 0;
-    g_run = WaitRun{};
-    g_heldAsked = false;
+    nest->turn = CurrentTurn();
+    HolderTurn fresh;
+    fresh.serviceActive = true;
+    SetTurn(fresh);
     g_holder = ++g_nextHolder;
     g_nests.push_back(std::move(nest));
     return g_nests.back().get();
@@ -580,13 +594,7 @@ void EndNest(UdsNestedExchange* nest)
     ResumeHolder(); // exchanges nested inside this one
     if (g_nests.empty() || g_nests.back().get() != nest)
         return; // cannot happen: exchanges end innermost first
-    g_serviceActive = nest->serviceActive;
-    g_rawActive = nest->rawActive;
-    g_waitDepth = nest->waitDepth;
-    g_run = nest->run;
-    g_heldAsked = nest->heldAsked;
-    g_heldReturnedUs = nest->heldReturnedUs;
-    g_heldAskedMs = nest->heldAskedMs;
+    SetTurn(nest->turn);
     g_holder = nest->holder;
     nest->ended = true;
     if (g_waitDepth > 0)

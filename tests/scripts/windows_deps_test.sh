@@ -149,15 +149,21 @@ add_package() {
   echo readme.patch >"$work/debian/patches/series"
   mkdir -p "$work/debian/source" && echo "3.0 (quilt)" >"$work/debian/source/format"
   tar -cJf "$pool/${name}_${version#*:}.debian.tar.xz" -C "$work" debian
-  local files=("${name}_$upstream.orig.tar.gz" "${name}_${version#*:}.debian.tar.xz") f
+  local files=("${name}_$upstream.orig.tar.gz" "${name}_${version#*:}.debian.tar.xz")
+  # A checksum line per file of the pool, as Debian's indexes write them.
+  sums() {
+    local tool=$1 f
+    shift
+    for f; do echo " $($tool <"$pool/$f" | cut -d' ' -f1) $(stat -c %s "$pool/$f") $f"; done
+  }
   {
     echo "Format: 3.0 (quilt)"
     echo "Source: $name"
     echo "Version: $version"
     echo "Checksums-Sha256:"
-    for f in "${files[@]}"; do echo " $(sha256sum <"$pool/$f" | cut -d' ' -f1) $(stat -c %s "$pool/$f") $f"; done
+    sums sha256sum "${files[@]}"
     echo "Files:"
-    for f in "${files[@]}"; do echo " $(md5sum <"$pool/$f" | cut -d' ' -f1) $(stat -c %s "$pool/$f") $f"; done
+    sums md5sum "${files[@]}"
   } >"$pool/${name}_${version#*:}.dsc"
   files=("${name}_${version#*:}.dsc" "${files[@]}")
   {
@@ -169,9 +175,9 @@ add_package() {
     echo "Format: 3.0 (quilt)"
     echo "Directory: pool/main/${name:0:1}/$name"
     echo "Files:"
-    for f in "${files[@]}"; do echo " $(md5sum <"$pool/$f" | cut -d' ' -f1) $(stat -c %s "$pool/$f") $f"; done
+    sums md5sum "${files[@]}"
     echo "Checksums-Sha256:"
-    for f in "${files[@]}"; do echo " $(sha256sum <"$pool/$f" | cut -d' ' -f1) $(stat -c %s "$pool/$f") $f"; done
+    sums sha256sum "${files[@]}"
     echo
   } >>"$part/dists/$suite/main/source/Sources"
 }

@@ -842,6 +842,17 @@ AfterReset RequestsAfterReset(const std::vector<ByteVector>& all, const std::vec
     return after;
 }
 
+// Runs a download (`start`) with the bus recorded, and reads what followed
+// its reset from the record.
+AfterReset RecordedRestart(tarvel_test::PageBench& bench, const std::function<void()>& start)
+{
+    auto bus = bench.world.Bus(1);
+    bus->SetRecording(true);
+    start();
+    bus->SetRecording(false);
+    return RequestsAfterReset(bench.Requests(), bus->Recorded());
+}
+
 // Notes, at every pump between the ECU's reset and the pages' reload, the
 // lowest TestRunning seen (the keep-alive's judge) and, while the program
 // waits for the restarted ECU, the download page's last list line.
@@ -903,12 +914,8 @@ TEST_F(DownloadSequenceTest, TheRestartedEcuIsAskedUntilItAnswersAndOnlyThenTheP
         };
         tarvel::RegisterWindow(tarvel::WindowSlot::DeviceInfoPage, &watch);
         RestartWatch restartWatch(*bench.ecu, pageMessages, *logic);
-        auto bus = bench.world.Bus(1);
-        bus->SetRecording(true);
-        Start();
-        bus->SetRecording(false);
+        const AfterReset after = RecordedRestart(bench, [this] { Start(); });
         tarvel::RegisterWindow(tarvel::WindowSlot::DeviceInfoPage, &deviceInfo);
-        const AfterReset after = RequestsAfterReset(bench.Requests(), bus->Recorded());
 
         const auto& lines = logic->State().messages;
         ASSERT_GE(lines.size(), 3u);
@@ -975,11 +982,7 @@ TEST_F(DownloadSequenceTest, AnEcuThatGoesSilentAfterItAnsweredTheResetIsNotTake
         bench.ecu->SetRestartTime(c.restartMs);
         LoadSoftwareImage(Pattern(40));
         pageMessages.clear();
-        auto bus = bench.world.Bus(1);
-        bus->SetRecording(true);
-        Start();
-        bus->SetRecording(false);
-        const AfterReset after = RequestsAfterReset(bench.Requests(), bus->Recorded());
+        const AfterReset after = RecordedRestart(bench, [this] { Start(); });
 
         ASSERT_FALSE(after.questionsUs.empty());
         EXPECT_GE(after.questionsUs[0], after.resetAnsweredUs + kFirstQuestionMs * 1000);
@@ -1012,11 +1015,7 @@ TEST_F(DownloadSequenceTest, AnEcuSilentLateAfterItsResetIsBackOnlyOnceItRestart
         bench.ecu->SetRestartTime(kRestartMs);
         LoadSoftwareImage(Pattern(40));
         pageMessages.clear();
-        auto bus = bench.world.Bus(1);
-        bus->SetRecording(true);
-        Start();
-        bus->SetRecording(false);
-        const AfterReset after = RequestsAfterReset(bench.Requests(), bus->Recorded());
+        const AfterReset after = RecordedRestart(bench, [this] { Start(); });
         ASSERT_EQ(pageMessages.size(), 2u);
         const uint64_t restartedMs = after.resetAnsweredMs + silentAfterMs + kRestartMs;
         EXPECT_GE(pageMessages[0].second, restartedMs) << "read only once the ECU ran its new software";
