@@ -283,14 +283,14 @@ void CMainFrame::OnShowOutput(wxCommandEvent&)
     ShowOutputPane(true);
 }
 
-void CMainFrame::ShowOutputPane(bool show)
+void CMainFrame::ShowOutputPane(bool show, bool takeFocus)
 {
     wxAuiPaneInfo& pane = panes_.GetPane("output");
     if (!pane.IsOk())
         return;
     pane.Show(show);
     panes_.Update();
-    if (show && pane.window)
+    if (show && takeFocus && pane.window)
         pane.window->SetFocus();
     SyncViewButtons();
 }
@@ -301,12 +301,8 @@ void CMainFrame::ShowErrorLine(const wxString& line)
         return;
     const int row = outputList_->Append(line);
     outputList_->EnsureVisible(row);
-    wxAuiPaneInfo& pane = panes_.GetPane("output");
-    if (pane.IsOk() && !pane.IsShown()) {
-        pane.Show(true);
-        panes_.Update();
-        SyncViewButtons();
-    }
+    if (!OutputPaneShown())
+        ShowOutputPane(true, false);
 }
 
 void CMainFrame::OnShowStatusBar(wxCommandEvent&)

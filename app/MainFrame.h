@@ -54,7 +54,8 @@ public:
     // True once the user has chosen the pane's width (this run or before).
     bool NavigationWidthChosen() const { return navigationWidthChosen_; }
     // The View commands: show or hide the output pane and the status bar.
-    void ShowOutputPane(bool show);
+    // Shown, the pane takes the keyboard unless `takeFocus` is false.
+    void ShowOutputPane(bool show, bool takeFocus = true);
     void ShowStatusBar(bool show);
     // A message the user must see (an error of the toolkit's): the output
     // pane's last line, scrolled into view, the pane shown again if it was

@@ -425,7 +425,7 @@ void CTarvelView::OnLanguageChosen(wxCommandEvent& event)
         SelectRow(list, row);
         // The program ends from here: waits end early and nothing more goes
         // to the ECU, as after the window's close; running work ends now.
-        tarvel::WxPump::EndPumpedWaits();
+        tarvel::BeginProgramEnd();
         TellPagesCloseAgreed();
     }
     if (row >= 0 && tarvel::Services().languageChosen)

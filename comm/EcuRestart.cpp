@@ -109,14 +109,12 @@ EcuRestartEnd WaitForEcuRestart(const std::function<bool()>& stopped, uint32_t f
     // before either may come from the old software, before its restart.
     const uint64_t deadline = resetAt + AllowanceUs();
     bool silenceHeard = false;
-    bool sessionUnknown = false; // the ECU does not say its session: only silence tells
-    bool answeredAtAll = false;
+    bool sessionUnknown = false; // it answered but does not say its session: only silence tells
     for (;;) {
         const uint64_t askedAt = clock.NowUs();
         Heard heard = AskEcu({0x3E, 0x00});
         bool back = false;
         if (heard == Heard::Answer) {
-            answeredAtAll = true;
             back = silenceHeard;
             if (!back && !sessionUnknown) {
                 uint8_t session = 0;
@@ -137,7 +135,7 @@ EcuRestartEnd WaitForEcuRestart(const std::function<bool()>& stopped, uint32_t f
         if (now >= deadline) {
             ClearEcuRestart();
             // An ECU that answered all along but cannot say its session runs.
-            return answeredAtAll && sessionUnknown ? EcuRestartEnd::Answered : EcuRestartEnd::NoAnswer;
+            return sessionUnknown ? EcuRestartEnd::Answered : EcuRestartEnd::NoAnswer;
         }
         const uint64_t next = std::min(askedAt + static_cast<uint64_t>(kEcuRestartProbeMs) * 1000, deadline);
         if (now < next)

@@ -392,6 +392,30 @@ void SetTurn(const HolderTurn& turn)
     g_heldAskedMs = turn.heldAskedMs;
 }
 
+// The holder's answer as its wait left it: UdsRequest, UdsResponse, the
+// request it answers and its announced length.
+struct HolderAnswer {
+    std::vector<uint8_t> request;
+    std::vector<uint8_t> response;
+    std::vector<uint8_t> sent;
+    uint32_t announced = 0;
+    uint32_t lastAnnounced = 0;
+};
+
+HolderAnswer CurrentAnswer()
+{
+    return {UdsRequest, UdsResponse, g_sentRequest, g_responseAnnounced, t_lastAnnounced};
+}
+
+void PutBackAnswer(HolderAnswer&& answer)
+{
+    UdsRequest = std::move(answer.request);
+    UdsResponse = std::move(answer.response);
+    g_sentRequest = std::move(answer.sent);
+    g_responseAnnounced = answer.announced;
+    t_lastAnnounced = answer.lastAnnounced;
+}
+
 } // namespace
 
 // ---- Requests nested inside a holder of their own thread ----
@@ -403,11 +427,7 @@ struct UdsNestedExchange {
     uint64_t holder = 0; // the holder it was made inside
     bool ended = false;  // the nested exchange is over; the holder's answer waits to be put back
     HolderTurn turn;     // the holder's hold
-    std::vector<uint8_t> request;
-    std::vector<uint8_t> response;
-    std::vector<uint8_t> sent;
-    uint32_t announced = 0;
-    uint32_t lastAnnounced = 0;
+    HolderAnswer answer; // the holder's answer
 };
 
 namespace {
@@ -415,18 +435,20 @@ namespace {
 // Owner thread only, innermost last.
 std::vector<std::unique_ptr<UdsNestedExchange>> g_nests;
 
+// The innermost nested exchange if it is over and was made inside the
+// holder now using the link; else none.
+UdsNestedExchange* EndedNestOfHolder()
+{
+    return !g_nests.empty() && g_nests.back()->ended && g_nests.back()->holder == g_holder ? g_nests.back().get()
+                                                                                          : nullptr;
+}
+
 // The holder now using the link resumes: answers that nested exchanges put
-// aside for it come back (UdsRequest, UdsResponse, its announced length, the
-// request it answers), as if it had waited alone.
+// aside for it come back, as if it had waited alone.
 void ResumeHolder()
 {
-    while (!g_nests.empty() && g_nests.back()->ended && g_nests.back()->holder == g_holder) {
-        UdsNestedExchange& nest = *g_nests.back();
-        UdsRequest = std::move(nest.request);
-        UdsResponse = std::move(nest.response);
-        g_sentRequest = std::move(nest.sent);
-        g_responseAnnounced = nest.announced;
-        t_lastAnnounced = nest.lastAnnounced;
+    while (UdsNestedExchange* nest = EndedNestOfHolder()) {
+        PutBackAnswer(std::move(nest->answer));
         g_nests.pop_back();
     }
 }
@@ -461,7 +483,7 @@ void EndBackground(UdsBackgroundOutcome outcome)
     g_bg.whenOver = nullptr;
     g_bg.answer.clear();
     if (outcome == UdsBackgroundOutcome::Negative)
-        g_bg.answer.assign(UdsResponse.begin(), UdsResponse.begin() + static_cast<std::ptrdiff_t>(UdsResponseLength()));
+        g_bg.answer = UdsResponseBytes();
     g_bg.out = false;
     GiveMutex();
     g_bg.judging = true;
@@ -564,18 +586,14 @@ void ServeHolderToItsAnswer()
 UdsNestedExchange* Nest()
 {
     std::unique_ptr<UdsNestedExchange> nest;
-    if (!g_nests.empty() && g_nests.back()->ended && g_nests.back()->holder == g_holder) {
+    if (EndedNestOfHolder()) {
         nest = std::move(g_nests.back());
         g_nests.pop_back();
         nest->ended = false;
     } else {
         nest = std::make_unique<UdsNestedExchange>();
         nest->holder = g_holder;
-        nest->request = UdsRequest;
-        nest->response = UdsResponse;
-        nest->sent = g_sentRequest;
-        nest->announced = g_responseAnnounced;
-        nest->lastAnnounced = t_lastAnnounced;
+        nest->answer = CurrentAnswer();
     }
     nest->turn = CurrentTurn();
     HolderTurn fresh;
@@ -800,8 +818,6 @@ UdsRefusal UdsLastRefusalHere() { return t_lastRefusal; }
 
 bool UdsProgramRequestsHere() { return ProgramOwnRequest(); }
 
-bool UdsLinkClosing() { return Closing(); }
-
 UdsLinkPhase UdsCurrentPhase()
 {
     if (Closing())
@@ -821,6 +837,11 @@ uint32_t UdsResponseLength()
 {
     const size_t held = UdsResponse.size();
     return g_responseAnnounced < held ? g_responseAnnounced : static_cast<uint32_t>(held);
+}
+
+std::vector<uint8_t> UdsResponseBytes()
+{
+    return std::vector<uint8_t>(UdsResponse.begin(), UdsResponse.begin() + static_cast<std::ptrdiff_t>(UdsResponseLength()));
 }
 
 int IsUdsResponsePending(const std::vector<uint8_t>& response, uint8_t sid)

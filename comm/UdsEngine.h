@@ -55,6 +55,8 @@ extern std::atomic<uint32_t> UdsTimeoutCount;
 // The exact length of UdsResponse as its frames announced it (never more than
 // the bytes held). Length checks use this, not UdsResponse.size().
 uint32_t UdsResponseLength();
+// The bytes of UdsResponse up to that length.
+std::vector<uint8_t> UdsResponseBytes();
 
 // 1 when `response` is 7F sid 78 (the ECU needs more time for `sid`).
 int IsUdsResponsePending(const std::vector<uint8_t>& response, uint8_t sid);

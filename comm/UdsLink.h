@@ -25,7 +25,7 @@
 //   page's periodic read, the monitor's worker; the keep-alive's background
 //   request always is one) is skipped when the link is held: refused at once
 //   (UdsRefusal::Busy), and its timer asks again at its next tick.
-// - Once the program is closing (UdsLinkClosing), nothing more goes to the ECU
+// - Once the program is closing (BeginProgramEnd), nothing more goes to the ECU
 //   but the program's own closing hand-back (UdsClosingHandBackScope). A
 //   request is refused before its first frame (UdsRefusal::Closing), a request
 //   waiting for its turn too, quietly; a request whose first frame is out is
@@ -61,11 +61,6 @@ enum class UdsLinkPhase {
     Closing,    // the program is closing (whatever else goes on)
 };
 UdsLinkPhase UdsCurrentPhase();
-
-// True once the program is closing: the user agreed to close it, or to
-// restart it in another language. It is the pump's quit request
-// (MessagePump::QuitRequested, set by BeginProgramEnd in the program).
-bool UdsLinkClosing();
 
 // Marks the requests made on this thread, within the scope, as the program's
 // own: skipped when the link is held. Handlers dispatched by a wait inside

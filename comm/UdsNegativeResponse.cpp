@@ -70,9 +70,7 @@ void ShowUdsNegativeResponse()
 {
     // Only a negative answer carries a code, and byte 2 must be a byte the
     // ECU sent, not padding of the frame.
-    const uint32_t length = UdsResponseLength();
-    ShowUdsNegativeResponse(std::vector<uint8_t>(UdsResponse.begin(),
-                                                 UdsResponse.begin() + static_cast<std::ptrdiff_t>(length)));
+    ShowUdsNegativeResponse(UdsResponseBytes());
 }
 
 void ShowUdsNegativeResponse(const std::vector<uint8_t>& answer)

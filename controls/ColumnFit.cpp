@@ -1,6 +1,8 @@
 #include "ColumnFit.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 std::vector<int> FitColumns(int room, const std::vector<FittedColumn>& columns)
 {
@@ -150,44 +152,47 @@ bool CouldShow(const std::string& shown, const std::string& text, const std::str
 }
 
 std::vector<CutAt> ChooseCuts(const std::vector<std::string>& texts,
-                              const std::function<std::string(size_t, CutAt)>& cut, const std::string& mark)
+                              const std::function<std::string(size_t, CutAt)>& cut, const std::string& mark,
+                              std::vector<std::string>* shownOut)
 {
     constexpr CutAt kOrder[] = {CutAt::Middle, CutAt::End, CutAt::Beginning};
-    std::vector<CutAt> cuts(texts.size(), CutAt::Middle);
-    std::vector<std::string> shown(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i)
-        shown[i] = cut(i, CutAt::Middle);
-    for (size_t i = 0; i < texts.size(); ++i) {
+    const size_t n = texts.size();
+    // Each text as each cut (by kOrder) shows it, once it was asked for.
+    std::vector<std::array<std::optional<std::string>, 3>> cuts(n);
+    auto cutOf = [&](size_t i, size_t k) -> const std::string& {
+        if (!cuts[i][k])
+            cuts[i][k] = cut(i, kOrder[k]);
+        return *cuts[i][k];
+    };
+    std::vector<CutAt> chosen(n, CutAt::Middle);
+    std::vector<std::string> shown(n);
+    for (size_t i = 0; i < n; ++i)
+        shown[i] = cutOf(i, 0);
+    // The first cut of text i that `clashes` with no other, different text.
+    auto choose = [&](size_t i, const std::function<bool(const std::string&, size_t)>& clashes) {
+        for (size_t k = 0; k < 3; ++k) {
+            const std::string& candidate = cutOf(i, k);
+            bool clash = false;
+            for (size_t o = 0; o < n && !clash; ++o)
+                clash = o != i && texts[o] != texts[i] && clashes(candidate, o);
+            if (!clash) {
+                chosen[i] = kOrder[k];
+                shown[i] = candidate;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (size_t i = 0; i < n; ++i) {
         if (shown[i] == texts[i])
             continue; // it fits
-        bool apart = false;
-        for (CutAt at : kOrder) {
-            const std::string candidate = at == CutAt::Middle ? shown[i] : cut(i, at);
-            bool alike = false;
-            for (size_t o = 0; o < texts.size() && !alike; ++o)
-                alike = texts[o] != texts[i] && CouldShow(candidate, texts[o], mark);
-            if (!alike) {
-                cuts[i] = at;
-                shown[i] = candidate;
-                apart = true;
-                break;
-            }
-        }
-        if (apart)
-            continue;
-        // Too narrow for any cut to read apart: at least none that reads
-        // the same as another text as it is shown.
-        for (CutAt at : kOrder) {
-            const std::string candidate = at == CutAt::Middle ? shown[i] : cut(i, at);
-            bool same = false;
-            for (size_t o = 0; o < texts.size() && !same; ++o)
-                same = o != i && texts[o] != texts[i] && shown[o] == candidate;
-            if (!same) {
-                cuts[i] = at;
-                shown[i] = candidate;
-                break;
-            }
-        }
+        // A cut that could not be another text; where the cell is too narrow
+        // for any, at least one that does not read the same as another text
+        // as it is shown.
+        if (!choose(i, [&](const std::string& candidate, size_t o) { return CouldShow(candidate, texts[o], mark); }))
+            choose(i, [&](const std::string& candidate, size_t o) { return shown[o] == candidate; });
     }
-    return cuts;
+    if (shownOut)
+        *shownOut = std::move(shown);
+    return chosen;
 }

@@ -63,6 +63,8 @@ bool CouldShow(const std::string& shown, const std::string& text, const std::str
 // text i as its cell shows it when cut there, whole where it fits) could not
 // show any other, different text of `texts`. Where none does (the cell is
 // too narrow), the first whose cut at least differs from how every other,
-// different text is shown; its middle where none does.
+// different text is shown; its middle where none does. `shown`, where
+// given, gets each text as its chosen cut shows it.
 std::vector<CutAt> ChooseCuts(const std::vector<std::string>& texts,
-                              const std::function<std::string(size_t, CutAt)>& cut, const std::string& mark = "...");
+                              const std::function<std::string(size_t, CutAt)>& cut, const std::string& mark = "...",
+                              std::vector<std::string>* shown = nullptr);

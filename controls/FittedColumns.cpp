@@ -33,9 +33,10 @@ public:
     using Measure = std::function<std::vector<FittedColumn>(const std::vector<ColumnFitting>&)>;
     using Apply = std::function<void(int column, int width)>;
     using Width = std::function<int(int column)>;
+    using After = std::function<void(const std::vector<ColumnFitting>&)>;
 
     ColumnFitter(std::vector<ColumnFitting> columns, std::function<int()> room, Measure measure, Apply apply,
-                 Width width, std::function<void()> after = {})
+                 Width width, After after = {})
         : columns_(std::move(columns)), room_(std::move(room)), measure_(std::move(measure)), apply_(std::move(apply)),
           width_(std::move(width)), after_(std::move(after))
     {
@@ -53,7 +54,7 @@ public:
                 apply_(static_cast<int>(c), widths[c]);
         }
         if (after_)
-            after_();
+            after_(columns_);
         fitting_ = false;
     }
 
@@ -80,7 +81,7 @@ private:
     Measure measure_;
     Apply apply_;
     Width width_;
-    std::function<void()> after_; // once the widths are set
+    After after_; // once the widths are set
     bool fitting_ = false;
     bool pending_ = false;
 };
@@ -205,6 +206,8 @@ wxString WholeText(const wxListCtrl* list, ColumnFitter* fitter, long row, int c
 // column where they read apart (ChooseCuts), keeping each whole text.
 void CutListTextsApart(wxListCtrl* list, ColumnFitter* fitter, const std::vector<ColumnFitting>& columns)
 {
+    if (std::none_of(columns.begin(), columns.end(), [](const ColumnFitting& c) { return c.readApart; }))
+        return;
     wxClientDC dc(list);
     dc.SetFont(list->GetFont());
     const long rows = list->GetItemCount();
@@ -218,14 +221,16 @@ void CutListTextsApart(wxListCtrl* list, ColumnFitter* fitter, const std::vector
             whole[static_cast<size_t>(r)] = WholeText(list, fitter, r, c);
             texts[static_cast<size_t>(r)] = whole[static_cast<size_t>(r)].utf8_string();
         }
-        auto cut = [&](size_t r, CutAt at) {
-            return wxControl::Ellipsize(whole[r], dc, EllipsizeMode(at), room, wxELLIPSIZE_FLAGS_NONE);
-        };
-        const std::vector<CutAt> cuts =
-            ChooseCuts(texts, [&](size_t r, CutAt at) { return cut(r, at).utf8_string(); }, kEllipsis);
+        std::vector<std::string> cut;
+        ChooseCuts(
+            texts,
+            [&](size_t r, CutAt at) {
+                return wxControl::Ellipsize(whole[r], dc, EllipsizeMode(at), room, wxELLIPSIZE_FLAGS_NONE).utf8_string();
+            },
+            kEllipsis, &cut);
         for (long r = 0; r < rows; ++r) {
             const size_t i = static_cast<size_t>(r);
-            const wxString shown = cut(i, cuts[i]);
+            const wxString shown = wxString::FromUTF8(cut[i]);
             if (list->GetItemText(r, c) != shown)
                 list->SetItem(r, c, shown);
             if (shown == whole[i])
@@ -301,7 +306,7 @@ void KeepColumnsFitted(wxGrid* grid, std::vector<ColumnFitting> columns)
     ColumnFitter* fitter = KeepFitter(
         grid, new ColumnFitter(std::move(columns), room, measure, [grid](int c, int width) { grid->SetColSize(c, width); },
                               [grid](int c) { return c < grid->GetNumberCols() ? grid->GetColSize(c) : -1; },
-                              [grid] { TellCutCellsApart(grid); }));
+                              [grid](const std::vector<ColumnFitting>&) { TellCutCellsApart(grid); }));
     wxWindow* cells = grid->GetGridWindow();
     cells->Bind(wxEVT_MOTION, [grid, cells](wxMouseEvent& event) {
         event.Skip();
@@ -351,15 +356,12 @@ void KeepColumnsFitted(wxListCtrl* list, std::vector<ColumnFitting> columns)
             content[0] += kListImageRoom;
         return Measured(wanted, content, header);
     };
-    const bool cutsApart = std::any_of(columns.begin(), columns.end(), [](const ColumnFitting& c) { return c.readApart; });
-    const std::vector<ColumnFitting> kept = columns;
-    std::function<void()> after;
-    if (cutsApart)
-        after = [list, kept] { CutListTextsApart(list, FitterOf(list), kept); };
     ColumnFitter* fitter = KeepFitter(
         list, new ColumnFitter(std::move(columns), room, measure, [list](int c, int width) { list->SetColumnWidth(c, width); },
                               [list](int c) { return c < list->GetColumnCount() ? list->GetColumnWidth(c) : -1; },
-                              std::move(after)));
+                              [list](const std::vector<ColumnFitting>& fitted) {
+                                  CutListTextsApart(list, FitterOf(list), fitted);
+                              }));
     wxWindow* rows = RowWindowOf(list);
     // The row window narrows without the list when its scroll bar comes.
     if (rows != list) {

@@ -60,4 +60,16 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return true;
 }
 
+bool IsFolder(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(PathFromUtf8(path), ec);
+}
+
+bool IsFile(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(PathFromUtf8(path), ec);
+}
+
 } // namespace tarvel

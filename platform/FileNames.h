@@ -36,4 +36,9 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // it was) when it cannot be opened or read, or is a folder.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
+// Whether a UTF-8 path names an existing folder, or an existing file (an
+// empty path names neither; never throws).
+bool IsFolder(const std::string& path);
+bool IsFile(const std::string& path);
+
 } // namespace tarvel

@@ -37,10 +37,8 @@ std::optional<std::string> ReadLinkOf(const std::string& path)
 
 #ifdef _WIN32
 
-// The name as the system is given every name (TextCodec's one conversion):
+// Names go to the system through TextCodec's one conversion (Utf8ToWide):
 // the temporary file of a save and the file it replaces are named alike.
-std::wstring Wide(const std::string& utf8) { return Utf8ToWide(utf8); }
-
 std::error_code LastWindowsError() { return std::error_code(static_cast<int>(GetLastError()), std::system_category()); }
 
 class DescriptorFile : public WritableFile {
@@ -113,7 +111,7 @@ class SystemFileSystem : public FileSystem {
 public:
     std::unique_ptr<ReadableFile> OpenForReading(const std::string& path, std::error_code& error) override
     {
-        const int fd = _wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+        const int fd = _wopen(Utf8ToWide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
         if (fd < 0) {
             error = Errno(errno);
             return nullptr;
@@ -129,7 +127,7 @@ public:
     }
     std::unique_ptr<WritableFile> CreateNew(const std::string& path, std::error_code& error) override
     {
-        const int fd = _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+        const int fd = _wopen(Utf8ToWide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                               _S_IREAD | _S_IWRITE);
         if (fd < 0) {
             error = Errno(errno);
@@ -150,12 +148,12 @@ public:
     }
     std::error_code Remove(const std::string& path) override
     {
-        return DeleteFileW(Wide(path).c_str()) ? std::error_code() : LastWindowsError();
+        return DeleteFileW(Utf8ToWide(path).c_str()) ? std::error_code() : LastWindowsError();
     }
     PathStatus Status(const std::string& path) override
     {
         PathStatus status;
-        const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+        const DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return status;
         status.exists = true;
         status.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -490,9 +489,7 @@ std::string ExportFolderOf(const std::string& path)
 // system) leaves the dialog at its own default.
 std::string ExistingFolder(const std::string& folder)
 {
-    std::error_code ec;
-    return !folder.empty() && std::filesystem::is_directory(tarvel::PathFromUtf8(folder), ec) ? folder
-                                                                                                 : std::string();
+    return tarvel::IsFolder(folder) ? folder : std::string();
 }
 
 } // namespace

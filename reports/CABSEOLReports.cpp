@@ -57,7 +57,8 @@ bool CABSEOLReports::Create(wxWindow* parent)
 #endif
     // The results take the room the rest leaves, beside the names.
     FillWithList(list_);
-    FillWithList(resultFrame_);
+    if (resultFrame_ != list_)
+        FillWithList(resultFrame_);
     list_->SetBackgroundColour(listBackground);
 
     testerLabel_ = new wxStaticText(this, kTesterLabelId, wxString::FromUTF8("Tester Name："));

@@ -17,7 +17,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -586,18 +585,6 @@ std::string EolReportFileName(const std::string& vin, const std::string& dateTex
     return safe + "-" + dateText + " " + fileTimeText + ".pdf";
 }
 
-namespace {
-
-bool IsFolder(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    std::error_code ec;
-    return std::filesystem::is_directory(tarvel::PathFromUtf8(path), ec);
-}
-
-} // namespace
-
 EolReportPdfWriter::EolReportPdfWriter(const tarvel::PageContext& context, EolReportInputSource& source)
     : context_(context), source_(source)
 {
@@ -626,7 +613,7 @@ int EolReportPdfWriter::operator()(int brandMode)
 
     tarvel::FileRequest request;
     request.save = true;
-    request.folder = IsFolder(EOLReportsFilePath) ? EOLReportsFilePath : tarvel::HomeFolder();
+    request.folder = tarvel::IsFolder(EOLReportsFilePath) ? EOLReportsFilePath : tarvel::HomeFolder();
     request.fileName = EolReportFileName(inputs.vin, dateText, fileTimeText);
     request.filter = "文件 (*.pdf;)|*.pdf";
     request.defaultExtension = "pdf";

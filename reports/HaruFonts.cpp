@@ -9,20 +9,16 @@
 #include <hpdf_streams.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace tarvel::report {
 
 bool ReadFileBytes(const std::string& path, std::vector<unsigned char>& bytes)
 {
-    // (The path opens a wide name on Windows.)
-    std::ifstream in(tarvel::PathFromUtf8(path), std::ios::binary);
-    if (!in)
+    std::string read;
+    if (!tarvel::ReadWholeFile(path, read))
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    bytes.assign(read.begin(), read.end());
+    return true;
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #include "ReportFonts.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -20,12 +19,6 @@ namespace {
 constexpr int kChinese = 0;
 constexpr int kRussian = 2;
 constexpr int kCodePageCyrillic = 1251;
-
-bool IsFile(const std::string& path)
-{
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(tarvel::PathFromUtf8(path), ec);
-}
 
 constexpr uint32_t kNotUtf8 = 0xFFFFFFFFu;
 
@@ -220,24 +213,24 @@ void AddCharacterOnce(std::vector<std::string>& list, const std::string& charact
 
 std::string CyrillicFontFile()
 {
-    if (const std::string chosen = tarvel::EnvironmentText("TARVEL_CYRILLIC_FONT"); IsFile(chosen))
+    if (const std::string chosen = tarvel::EnvironmentText("TARVEL_CYRILLIC_FONT"); tarvel::IsFile(chosen))
         return chosen;
     // The copy that ships beside the program (in its data folder, else beside
     // the executable itself), then the system's.
-    if (const std::string shipped = ProgramDataPath(kShippedCyrillicFont); IsFile(shipped))
+    if (const std::string shipped = ProgramDataPath(kShippedCyrillicFont); tarvel::IsFile(shipped))
         return shipped;
     if (const std::string exe = ExecutablePath(); exe.find('/') != std::string::npos)
-        if (const std::string shipped = exe.substr(0, exe.rfind('/') + 1) + kShippedCyrillicFont; IsFile(shipped))
+        if (const std::string shipped = exe.substr(0, exe.rfind('/') + 1) + kShippedCyrillicFont; tarvel::IsFile(shipped))
             return shipped;
     const std::vector<std::string> folders = tarvel::SystemFontFolders();
     // DejaVu Sans where a font package puts it (Debian: truetype/dejavu).
     for (const std::string& folder : folders)
         for (const char* place : {"/truetype/dejavu/", "/dejavu/", "/TTF/", "/"})
-            if (const std::string file = folder + place + "DejaVuSans.ttf"; IsFile(file))
+            if (const std::string file = folder + place + "DejaVuSans.ttf"; tarvel::IsFile(file))
                 return file;
     // Windows' own Cyrillic font.
     for (const std::string& folder : folders)
-        if (const std::string file = folder + "/arial.ttf"; IsFile(file))
+        if (const std::string file = folder + "/arial.ttf"; tarvel::IsFile(file))
             return file;
     return std::string();
 }

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <system_error>
 
@@ -36,8 +35,7 @@ std::string FolderOfPath(const std::string& path)
 
 std::string SystemTagStartFolder()
 {
-    std::error_code error;
-    if (!PrintSystemFilePath.empty() && std::filesystem::is_directory(tarvel::PathFromUtf8(PrintSystemFilePath), error))
+    if (tarvel::IsFolder(PrintSystemFilePath))
         return PrintSystemFilePath;
     return tarvel::HomeFolder();
 }

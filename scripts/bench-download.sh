@@ -17,6 +17,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+# shellcheck source=scripts/wine-lib.sh
+source scripts/wine-lib.sh
 linux_build=${TARVEL_BUILD_DIR:-build}
 win_build=${TARVEL_WIN_BUILD_DIR:-build-win}
 build=1 beside=0 only="" filter="" keep=""
@@ -86,7 +88,7 @@ if [ $run_windows -eq 1 ]; then
   export WINEPREFIX=${WINEPREFIX:-$root/$win_build/wineprefix}
   export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
   scripts/wine-prefix.sh "$WINEPREFIX"
-  winjson=$(winepath -w "$out/windows.json")
+  winjson=$(windows_name "$out/windows.json") || { echo "no Windows name for $out/windows.json" >&2; exit 1; }
   echo "load before the Windows run: $(load)" | tee "$out/windows.load"
   start_busy
   (cd "$win_build/bin" && xvfb-run -a -s "-screen 0 1024x768x24" \

@@ -29,7 +29,8 @@ status=0
 # last client has left, between two test programs.
 run_ctest() { xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" ctest --output-on-failure -j "$jobs" "$@" || status=$?; }
 if [ "$smoke" = 1 ]; then
-  run_ctest -LE gui "$@"
+  # The packages are made once, by the second run (their test needs a window).
+  run_ctest -LE 'gui|package' "$@"
   run_ctest -L 'smoke|package' "$@"
 else
   run_ctest "$@"

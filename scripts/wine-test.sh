@@ -27,38 +27,14 @@ results=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-wine-test.XXXXXX")
 trap 'rm -rf "$results"' EXIT
 xml=$results/result.xml
 
-# The Windows name of a file on the Linux side. A drive of the prefix that
-# stands for the root folder (Wine makes Z: so) names every file without
-# asking a Wine program, which can fail under load and print its own error
-# where the name should be. Without such a drive, winepath is asked, and its
-# answer is taken only when it is a drive path; it is asked again when not.
-windows_name() {
-  local path=$1 prefix=${WINEPREFIX:-$HOME/.wine} link drive answer attempt
-  for link in "$prefix"/dosdevices/[a-zA-Z]:; do
-    [ -L "$link" ] || continue
-    if [ "$(readlink -f "$link")" = / ]; then
-      drive=$(basename "$link")
-      printf '%s%s\n' "${drive^^}" "${path//\//\\}"
-      return 0
-    fi
-  done
-  for attempt in 1 2 3 4 5; do
-    answer=$(winepath -w "$path" 2>/dev/null)
-    if [[ $answer =~ ^[A-Za-z]:\\ && $answer != *$'\n'* ]]; then
-      printf '%s\n' "$answer"
-      return 0
-    fi
-    echo "$name: winepath did not name $path for Windows (attempt $attempt of 5): ${answer:-no answer}" >&2
-    sleep "$attempt"
-  done
-  return 1
-}
+# shellcheck source=scripts/wine-lib.sh
+source "$(dirname "$0")/wine-lib.sh"
 
 case $xml in
   /*) ;;
   *) xml=$(pwd)/$xml ;;
 esac
-if ! winxml=$(windows_name "$xml"); then
+if ! winxml=$(windows_name "$xml" "$name"); then
   echo "$name: FAILED: the result file $xml has no Windows name: the prefix ${WINEPREFIX:-$HOME/.wine} has no drive for / and winepath gave no drive path" >&2
   exit 1
 fi

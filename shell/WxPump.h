@@ -25,9 +25,6 @@ public:
     // Set once the main window starts closing (BeginProgramEnd), so pumped
     // waits end early; false takes it back (a test that goes on).
     void SetMainWindowClosing(bool closing) { closing ? BeginProgramEnd() : ClearProgramEnd(); }
-    // The program ends (the user agreed to close it, or to restart it in
-    // another language): waits end early and nothing more goes to the ECU.
-    static void EndPumpedWaits() { BeginProgramEnd(); }
     // How many waits of the main thread are dispatching events right now. A
     // handler that runs while this is above 0 has a wait below it on the
     // stack, whose caller still uses the windows once the wait returns.

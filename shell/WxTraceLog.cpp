@@ -62,16 +62,22 @@ void ToStandardError(const std::string& line)
     std::fflush(stderr);
 }
 
+// An error of wx: traced, on standard error and in front of the user.
+void ReportError(const std::string& text)
+{
+    TraceLog("wx: " + text);
+    ToStandardError("wx: " + text);
+    ShowToUser(text);
+}
+
 } // namespace
 
 void WxTraceLog::DoLogTextAtLevel(wxLogLevel level, const wxString& text)
 {
-    const std::string line = "wx: " + text.utf8_string();
-    TraceLog(line);
-    if (level <= wxLOG_Warning) {
-        ToStandardError(line);
-        ShowToUser(text.utf8_string());
-    }
+    if (level <= wxLOG_Warning)
+        ReportError(text.utf8_string());
+    else
+        TraceLog("wx: " + text.utf8_string());
 }
 
 void RouteWxLogToTrace()
@@ -95,9 +101,7 @@ void ReportWxAssertion(const std::string& file, int line, const std::string& fun
     if (!message.empty())
         text += ": " + message;
     text += " (" + function + ", " + file + ":" + std::to_string(line) + ")";
-    TraceLog("wx: " + text);
-    ToStandardError("wx: " + text);
-    ShowToUser(text);
+    ReportError(text);
 }
 
 } // namespace tarvel

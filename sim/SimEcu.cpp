@@ -252,7 +252,6 @@ public:
 
     void HandleRequest(Link& link, const std::vector<uint8_t>& request)
     {
-        ++stats_.requests;
         const uint8_t sid = request[0];
         ++stats_.requestsByService[sid];
         requestLog_.push_back(request);
@@ -1122,6 +1121,7 @@ SimEcuStats SimEcu::Stats() const
 {
     std::lock_guard<std::mutex> lock(impl_->mutex_);
     SimEcuStats s = impl_->stats_;
+    s.requests = impl_->requestCount_.load(std::memory_order_relaxed);
     for (const auto& l : impl_->links_) {
         const auto& c = l->server.GetCounters();
         s.framesIn += c.framesIn;

@@ -403,12 +403,10 @@ void ABSMonitorLogic::CloseRecording(bool tell)
         return;
     }
     // The kept file is named below, with the recording's own words.
-    std::string text =
+    const std::string text =
         tarvel::NotSavedText(Text(kRowRecordingStopped, "Recording stopped: the file could not be written"),
-                             file->Target(), tarvel::SaveResult(failure.Error()));
-    if (!file->KeptPath().empty())
-        text += "\n\n" + Text(kRowRecordingKeptIn, "The recorded lines are kept in this file:") + "\n" +
-                tarvel::ToNativeSeparators(file->KeptPath());
+                             file->Target(), tarvel::SaveResult(failure.Error(), file->KeptPath()),
+                             Text(kRowRecordingKeptIn, "The recorded lines are kept in this file:"));
     Context().prompter.Show(text, Text(kRowFailureCaption, "Error"), tarvel::MsgIcon::Exclamation,
                             tarvel::MsgButtons::Ok);
 }

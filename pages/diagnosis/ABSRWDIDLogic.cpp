@@ -6,6 +6,7 @@
 #include "ParameterDefinitions.h"
 #include "ParameterTextFile.h"
 #include "WriteBlock.h"
+#include "WriteSession.h"
 
 #include "AppMessages.h"
 #include "PageHostTable.h"
@@ -34,8 +35,6 @@ constexpr int kRowNoRecord = 81;
 constexpr int kRowReadFailed = 82;
 constexpr int kRowWriteVerified = 84;
 constexpr int kRowVerifyFailed = 85;
-constexpr int kRowSecurityFailed = 86;
-constexpr int kRowSessionFailed = 87;
 constexpr int kRowWriteFailed = 220;
 constexpr int kRowReservedBytes = 462;
 // The box of a value the row cannot take: what it is, which row, which value
@@ -485,21 +484,7 @@ void ABSRWDIDLogic::WriteRecord(const Record& record, uint64_t generation)
         ShowBox(kRowNoRecord, kRowTipsCaption);
         return;
     }
-    // A step the program itself refused never reached the ECU: the program
-    // says why, the page names no failure.
-    if (tarvel::UdsDiagnosticSessionControl(0x03) != 1) {
-        if (!tarvel::TellLinkRefusal())
-            ShowBox(kRowSessionFailed, kRowErrorCaption);
-        return;
-    }
-    if (LinkGone())
-        return;
-    if (tarvel::UdsSecurityAccess() != 1) {
-        if (!tarvel::TellLinkRefusal())
-            ShowBox(kRowSecurityFailed, kRowErrorCaption);
-        return;
-    }
-    if (LinkGone())
+    if (!EnterWriteSession(Context()))
         return;
     ParameterWrittenBytes.clear();
     // The last wait is over: the block is built from the grid only when it

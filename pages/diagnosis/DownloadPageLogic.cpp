@@ -10,10 +10,6 @@
 #include "UdsServices.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 
 const char* const kDownloadBusyOpenText = "Program is downloading. Please stop and select  H86 file again";
 const char* const kNoFilesOpenedText = "No Files Opened";
@@ -44,18 +40,6 @@ constexpr uint64_t kStopGraceMs = 20;
 
 const char* const kOpenFileName = "*.H86";
 const char* const kOpenFilter = "文件 (*.*)|*.*";
-
-std::optional<std::string> ReadWholeFile(const std::string& path)
-{
-    const auto fsPath = tarvel::PathFromUtf8(path);
-    std::error_code ec;
-    if (std::filesystem::is_directory(fsPath, ec)) return std::nullopt;
-    std::ifstream in(fsPath, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-}
 
 } // namespace
 
@@ -163,12 +147,12 @@ void DownloadPageLogic::OnOpenFile()
         AppendMessage(kNotH86Text);
         return;
     }
-    const auto text = ReadWholeFile(path);
-    if (!text) {
+    std::string text;
+    if (!tarvel::ReadWholeFile(path, text)) {
         AppendMessage(kCantOpenText + path);
         return;
     }
-    const tarvel::SoftwareFileResult result = tarvel::ReadSoftwareFileText(*text);
+    const tarvel::SoftwareFileResult result = tarvel::ReadSoftwareFileText(text);
     if (!result.Ok()) {
         AppendMessage(tarvel::DescribeSoftwareFileFault(result));
         Box(kRowInvalidSoftwareFile);

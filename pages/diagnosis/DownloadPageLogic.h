@@ -27,8 +27,6 @@ extern const char* const kDownloadAbortedText;   // Cancel
 extern const char* const kEcuDisconnectedText;
 extern const char* const kEcuConnectedText;
 extern const char* const kDownloadingText;
-// Start Download while another request of the program holds the link: nothing
-// went to the ECU.
 
 enum class StartDownloadOutcome {
     NotConnected, // the not-connected box was shown

@@ -5,6 +5,7 @@
 #include "ParameterTextFile.h"
 #include "ValueCodec.h"
 #include "WriteBlock.h"
+#include "WriteSession.h"
 
 #include "AppMessages.h"
 #include "PageHostTable.h"
@@ -28,8 +29,6 @@ constexpr int kRowTipsCaption = 74;
 constexpr int kRowNotConnected = 75;
 constexpr int kRowErrorCaption = 76;
 constexpr int kRowReadFailed = 82;
-constexpr int kRowSecurityFailed = 86;
-constexpr int kRowSessionFailed = 87;
 constexpr int kRowFileSaved = 179;
 constexpr int kRowNoFileWritten = 221;
 constexpr int kRowNewContentKept = 681;
@@ -300,21 +299,7 @@ void LiftingAxleCalibrationLogic::WriteLiftingAxleParameters()
         ShowBox(kRowDefinitionMissing, kRowErrorCaption);
         return;
     }
-    // A step the program itself refused never reached the ECU: the program
-    // says why, the page names no failure.
-    if (tarvel::UdsDiagnosticSessionControl(0x03) != 1) {
-        if (!tarvel::TellLinkRefusal())
-            ShowBox(kRowSessionFailed, kRowErrorCaption);
-        return;
-    }
-    if (LinkGone())
-        return;
-    if (tarvel::UdsSecurityAccess() != 1) {
-        if (!tarvel::TellLinkRefusal())
-            ShowBox(kRowSecurityFailed, kRowErrorCaption);
-        return;
-    }
-    if (LinkGone())
+    if (!EnterWriteSession(Context()))
         return;
     LiftingAxleWrittenBytes.clear();
 

@@ -128,16 +128,17 @@ std::vector<_tagMonitorDIDdesc_> WithRowNames(std::vector<_tagMonitorDIDdesc_> d
     for (size_t d = 0; d < definitions.size(); ++d)
         for (const auto& sub : definitions[d].SubFields)
             holders[sub.SubDataName].insert(d);
-    std::vector<std::vector<std::string>> parts(definitions.size());
+    // The telling part depends on the identifiers' names alone, so a row can
+    // be renamed while the others are still looked up by their own names.
     for (size_t d = 0; d < definitions.size(); ++d)
-        for (const auto& sub : definitions[d].SubFields) {
-            const std::set<size_t>& with = holders[sub.SubDataName];
-            parts[d].push_back(with.size() > 1 ? TellingPart(definitions, d, with) : std::string());
+        for (auto& sub : definitions[d].SubFields) {
+            const std::set<size_t>& with = holders.at(sub.SubDataName);
+            if (with.size() > 1) {
+                const std::string part = TellingPart(definitions, d, with);
+                if (!part.empty())
+                    sub.SubDataName += " (" + part + ")";
+            }
         }
-    for (size_t d = 0; d < definitions.size(); ++d)
-        for (size_t s = 0; s < definitions[d].SubFields.size(); ++s)
-            if (!parts[d][s].empty())
-                definitions[d].SubFields[s].SubDataName += " (" + parts[d][s] + ")";
     return definitions;
 }
 

@@ -128,6 +128,13 @@ bool IsControl(char32_t cp)
     return (cp < 0x20 && cp != '\t' && cp != '\r' && cp != '\n') || (cp >= 0x7F && cp <= 0x9F);
 }
 
+// A character a cell keeps as bytes, escaped in the file and the grid: not
+// UTF-8, a control character or a line break.
+bool NeedsEscape(char32_t cp, bool valid)
+{
+    return !valid || IsControl(cp) || cp == '\r' || cp == '\n';
+}
+
 // The first byte of `line` (which starts at `start` in the file) that makes
 // it no text; None when there is none. `ownFile`: only a NUL counts.
 ParameterFileTextCheck CheckLine(std::string_view line, uint64_t start, bool ownFile)
@@ -255,7 +262,7 @@ bool IsParameterText(const std::string& value)
 {
     bool text = true;
     tarvel::ScanUtf8(value, [&text](char32_t cp, bool valid, size_t) {
-        text = valid && !IsControl(cp) && cp != '\r' && cp != '\n';
+        text = !NeedsEscape(cp, valid);
         return text;
     });
     return text;
@@ -297,7 +304,7 @@ std::string EscapeParameterValue(const std::string& value)
         const size_t at = pieces[k].at;
         const size_t end = k + 1 < pieces.size() ? pieces[k + 1].at : value.size();
         const char32_t cp = pieces[k].cp;
-        if (!pieces[k].valid || IsControl(cp) || cp == '\r' || cp == '\n') {
+        if (NeedsEscape(cp, pieces[k].valid)) {
             for (size_t i = at; i < end; ++i) escape(static_cast<unsigned char>(value[i]));
         } else if (EscapeAt(value, at)) {
             escape('\\'); // the value's own "\xHH" reads back as it stands

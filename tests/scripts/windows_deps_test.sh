@@ -112,9 +112,13 @@ read_index 2>"$tmp/unreachable.err"
 check "an index that cannot be reached is not read" test $? -ne 0
 check "... and apt's reason is said" has "$tmp/unreachable.err" "127.0.0.1:9"
 apt_options=("${saved_options[@]}")
-for host in commented.example.org disabled.example.org other.example.org skipped.example.org deb.debian.org; do
+for host in commented.example.org disabled.example.org other.example.org skipped.example.org; do
   check "nothing from $host" lacks "$uris" "$host"
 done
+# Nor from any archive the machine does not name: only its own mirrors.
+hosts=$(grep -oE "'[a-z]+://[^/']+" "$uris" | sort -u | tr '\n' ' ')
+check "only the machine's mirrors are asked" \
+  test "$hosts" = "'http://inline.example.net 'http://mirror.example.org 'http://security-mirror.example.net "
 check "no trixie and no backports" eval '! grep -qE "dists/(trixie|bookworm-backports)/" "$uris"'
 check "the one-line options are kept" \
   has "$apt_dir/sources.list.d/machine.list" "deb-src [arch=amd64 signed-by=$keyring] http://mirror.example.org/debian bookworm main contrib"
